@@ -1,0 +1,43 @@
+# Front door: `make play` and `make test` do all the set-up on a fresh Debian machine.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+ARGS       ?=
+
+.PHONY: all deps build play test test-fast test-asan assets bench clean
+
+all: build
+
+deps:
+	@sh scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS)
+
+# Plays in a window; without a display it says so and runs a short headless demo.
+play: build
+	./$(BUILD)/plumtarn $(ARGS)
+
+# Every test: the normal build, then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
+# (the JVM tests excepted: the JVM does not run under the sanitizer).
+test: test-fast test-asan
+
+test-fast: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+test-asan: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPLUMTARN_SANITIZE=ON -DPLUMTARN_BENCH=OFF
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -LE jvm
+
+# Regenerates the committed content under resources/ from the generators in tools/.
+assets: deps
+	sh tools/gen_all.sh
+
+bench: build
+	@for b in $$(find $(BUILD)/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x | sort); do \
+	  echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,43 @@
+#pragma once
+// The application object the host drives through the application's life.
+
+namespace eng {
+
+// Device languages as the host reports them.
+enum class Language {
+    English = 0,
+    ChineseSimplified = 1,
+    ChineseTraditional = 2,
+    French = 3,
+    Italian = 4,
+    German = 5,
+    Spanish = 6,
+    Russian = 7,
+    Korean = 8,
+    Japanese = 9,
+    Hungarian = 10,
+    Portuguese = 11,
+    Arabic = 12,
+};
+
+class Application {
+public:
+    Application();
+    virtual ~Application();
+
+    static Application* getInstance();
+
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+
+    // The device language as a Language value (works before any application object exists).
+    static int getCurrentLanguage();
+
+    // Set by the host from the environment or its --lang flag.
+    static void setLanguageCode(const char* code);
+    // Maps a locale text ("zh_TW.UTF-8", "zh-CN", "fr", ...) onto a Language.
+    static Language languageFromLocale(const char* locale);
+};
+
+} // namespace eng

@@ -1,0 +1,195 @@
+#include "engine/FileUtils.h"
+
+#include "engine/Log.h"
+#include "engine/ZipArchive.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace eng {
+
+namespace {
+
+FileUtils* g_instance = nullptr;
+const char kZipPrefix[] = "zip:";
+
+bool isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    out = buf.str();
+    return !in.bad();
+}
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+// Creates every missing folder of the path.
+bool makeDirectories(const std::string& dir) {
+    std::string partial;
+    std::stringstream parts(dir);
+    std::string part;
+    if (!dir.empty() && dir[0] == '/') partial = "/";
+    while (std::getline(parts, part, '/')) {
+        if (part.empty()) continue;
+        partial += part + "/";
+        if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FileUtils* FileUtils::getInstance() {
+    if (!g_instance) g_instance = new FileUtils();
+    return g_instance;
+}
+
+void FileUtils::destroyInstance() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+FileUtils::FileUtils() = default;
+FileUtils::~FileUtils() = default;
+
+void FileUtils::addSearchPath(const std::string& path) {
+    m_searchPaths.push_back(path);
+    m_fullPathCache.clear();
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    m_searchPaths = paths;
+    m_fullPathCache.clear();
+}
+
+void FileUtils::setResourceRoot(const std::string& dir) {
+    m_resourceRoot = dir;
+    m_fullPathCache.clear();
+}
+
+bool FileUtils::addArchive(const std::string& name, const std::string& password) {
+    std::string path = name;
+    if (!name.empty() && name[0] != '/' && !m_archiveDirectory.empty()) path = joinPath(m_archiveDirectory, name);
+    auto archive = std::make_unique<ZipArchive>(path, password);
+    if (!archive->isOpen()) {
+        log("FileUtils: cannot open the archive %s", path.c_str());
+        return false;
+    }
+    m_archives.push_back(std::move(archive));
+    m_fullPathCache.clear();
+    return true;
+}
+
+void FileUtils::removeAllArchives() {
+    m_archives.clear();
+    m_fullPathCache.clear();
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) {
+    if (name.empty()) return name;
+    if (name[0] == '/' || name.compare(0, sizeof kZipPrefix - 1, kZipPrefix) == 0) return name;
+    auto cached = m_fullPathCache.find(name);
+    if (cached != m_fullPathCache.end()) return cached->second;
+
+    std::string found;
+    auto tryCandidate = [&](const std::string& candidate) {
+        if (!m_resourceRoot.empty() && isRegularFile(joinPath(m_resourceRoot, candidate))) {
+            found = joinPath(m_resourceRoot, candidate);
+            return true;
+        }
+        for (const auto& archive : m_archives) {
+            if (archive->contains(candidate)) {
+                found = kZipPrefix + candidate;
+                return true;
+            }
+        }
+        if (isRegularFile(candidate)) {
+            found = candidate;
+            return true;
+        }
+        return false;
+    };
+
+    bool hit = false;
+    for (const auto& dir : m_searchPaths) {
+        if ((hit = tryCandidate(joinPath(dir, name)))) break;
+    }
+    if (!hit) hit = tryCandidate(name);
+    if (!hit) return name;
+    m_fullPathCache[name] = found;
+    return found;
+}
+
+bool FileUtils::isFileExist(const std::string& name) {
+    std::string full = fullPathForFilename(name);
+    if (full.compare(0, sizeof kZipPrefix - 1, kZipPrefix) == 0) return true;
+    return isRegularFile(full);
+}
+
+bool FileUtils::readEntry(const std::string& path, std::string& out) {
+    std::string full = fullPathForFilename(path);
+    if (full.compare(0, sizeof kZipPrefix - 1, kZipPrefix) == 0) {
+        std::string entry = full.substr(sizeof kZipPrefix - 1);
+        for (const auto& archive : m_archives) {
+            if (archive->contains(entry)) return archive->read(entry, out);
+        }
+        return false;
+    }
+    return isRegularFile(full) && readFile(full, out);
+}
+
+unsigned char* FileUtils::getFileData(const char* path, const char* /*mode*/, unsigned long* size) {
+    if (size) *size = 0;
+    if (!path) return nullptr;
+    std::string bytes;
+    if (!readEntry(path, bytes)) return nullptr;
+    auto* data = new unsigned char[bytes.size() + 1];
+    std::memcpy(data, bytes.data(), bytes.size());
+    data[bytes.size()] = 0;
+    if (size) *size = bytes.size();
+    return data;
+}
+
+std::string FileUtils::getContents(const std::string& name, bool* ok) {
+    std::string bytes;
+    bool read = readEntry(name, bytes);
+    if (ok) *ok = read;
+    return bytes;
+}
+
+std::string FileUtils::getWritablePath() {
+    if (m_writablePath.empty()) {
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        if (xdg && *xdg) {
+            m_writablePath = joinPath(xdg, "plumtarn/");
+        } else if (home && *home) {
+            m_writablePath = joinPath(home, ".local/share/plumtarn/");
+        } else {
+            m_writablePath = "./plumtarn/";
+        }
+    }
+    if (!makeDirectories(m_writablePath)) log("FileUtils: cannot create %s", m_writablePath.c_str());
+    return m_writablePath;
+}
+
+void FileUtils::setWritablePath(const std::string& dir) {
+    m_writablePath = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+}
+
+} // namespace eng

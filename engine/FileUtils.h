@@ -1,0 +1,67 @@
+#pragma once
+// The file utility: finds resource files on the search paths, in a loose resource folder and inside the
+// password-protected resource archive, and reads whole files.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class ZipArchive;
+
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+    static void destroyInstance();
+
+    // Search paths are tried in the order they were added, then the bare name.
+    void addSearchPath(const std::string& path);
+    void setSearchPaths(const std::vector<std::string>& paths);
+    const std::vector<std::string>& getSearchPaths() const { return m_searchPaths; }
+
+    // A folder of loose resource files (a developer's unpacked resources); looked at before the archive.
+    void setResourceRoot(const std::string& dir);
+    const std::string& getResourceRoot() const { return m_resourceRoot; }
+
+    // Where archives named without a folder are looked for (the executable's folder by default).
+    void setArchiveDirectory(const std::string& dir) { m_archiveDirectory = dir; }
+    const std::string& getArchiveDirectory() const { return m_archiveDirectory; }
+
+    // Registers a ZIP archive whose entries are protected with the traditional ZIP password. The archive is
+    // read whole into memory. Returns false (and registers nothing) when it cannot be read as a ZIP file;
+    // entries that fail to decrypt or whose checksum does not match are then simply not readable.
+    bool addArchive(const std::string& name, const std::string& password);
+    void removeAllArchives();
+
+    // The full path of a resource: a file system path, or "zip:<entry>" for an archive entry. When the file is
+    // nowhere, the name itself comes back.
+    std::string fullPathForFilename(const std::string& name);
+    bool isFileExist(const std::string& name);
+
+    // Reads a whole file given by a full path (or a name, which is looked up first). mode is "r" or "rb"; both
+    // give the bytes unchanged. The result is allocated with new[] (the caller deletes it with delete[]) and is
+    // followed by one zero byte that *size does not count. Null (and *size 0) when the file cannot be read.
+    unsigned char* getFileData(const char* path, const char* mode, unsigned long* size);
+    // The same as a string; empty when unreadable. ok tells the two apart when given.
+    std::string getContents(const std::string& name, bool* ok = nullptr);
+
+    // The folder for the player's files, with a trailing '/'. Created when first asked for.
+    std::string getWritablePath();
+    void setWritablePath(const std::string& dir);
+
+    ~FileUtils();
+
+private:
+    FileUtils();
+    bool readEntry(const std::string& entry, std::string& out);
+
+    std::vector<std::string> m_searchPaths;
+    std::string m_resourceRoot;
+    std::string m_archiveDirectory;
+    std::string m_writablePath;
+    std::vector<std::unique_ptr<ZipArchive>> m_archives;
+    std::map<std::string, std::string> m_fullPathCache;
+};
+
+} // namespace eng

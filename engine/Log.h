@@ -1,0 +1,23 @@
+#pragma once
+// One log function and the native message box: the only ways the game reports to the person at the device.
+#include <functional>
+#include <string>
+
+namespace eng {
+
+// printf-style line to stderr (the host may redirect it).
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Shows a blocking message box on the host. Backends install the way it is shown; headless runs record it
+// and print it to stderr.
+void messageBox(const char* message, const char* title);
+
+using MessageBoxHandler = std::function<void(const std::string& message, const std::string& title)>;
+void setMessageBoxHandler(MessageBoxHandler handler);
+
+// Seeds the C library's random generator "from the clock". A fixed seed set by the host (--seed) replaces the
+// clock so runs repeat exactly.
+void seedRandomFromClock();
+void setFixedRandomSeed(bool enabled, unsigned seed);
+
+} // namespace eng

@@ -1,0 +1,37 @@
+#pragma once
+// A ZIP archive held whole in memory. Entries are found by name and read with the traditional ZIP password.
+#include <map>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class ZipArchive {
+public:
+    // Reads the file and indexes its entries; isOpen() tells whether that worked.
+    ZipArchive(const std::string& path, const std::string& password);
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    bool isOpen() const { return m_handle != nullptr; }
+    bool contains(const std::string& entry) const { return m_index.count(entry) != 0; }
+    std::vector<std::string> entryNames() const;
+
+    // Decrypts and inflates one entry. False when it is missing, the password is wrong or the data is damaged
+    // (the checksum is verified).
+    bool read(const std::string& entry, std::string& out);
+
+private:
+    struct Position {
+        unsigned long long posInDir;
+        unsigned long long numFile;
+        unsigned long long size;
+    };
+    std::string m_bytes;
+    std::string m_password;
+    void* m_handle = nullptr;
+    std::map<std::string, Position> m_index;
+};
+
+} // namespace eng

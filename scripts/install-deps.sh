@@ -1,0 +1,44 @@
+#!/bin/sh
+# Installs every Debian package Plumtarn needs to build, test, play and regenerate its content.
+# Safe to run again: when everything is present it returns at once without touching apt.
+set -eu
+
+PACKAGES="
+build-essential cmake pkg-config
+libbox2d-dev libsqlcipher-dev libtinyxml2-dev zlib1g-dev libminizip-dev
+libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+default-jdk-headless
+libgtest-dev libgmock-dev googletest libbenchmark-dev
+clang libclang-rt-14-dev
+xvfb xauth
+fonts-wqy-microhei fonts-comic-neue fonts-dejavu-core
+lame sox
+"
+
+missing=""
+for p in $PACKAGES; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  case "$status" in
+    *"install ok installed"*) ;;
+    *) missing="$missing $p" ;;
+  esac
+done
+
+if [ -z "$missing" ]; then
+  exit 0
+fi
+
+echo "install-deps: installing$missing"
+if [ "$(id -u)" -eq 0 ]; then
+  SUDO=""
+elif command -v sudo >/dev/null 2>&1; then
+  SUDO="sudo"
+else
+  echo "install-deps: need root or sudo to install:$missing" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
+# shellcheck disable=SC2086
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
