@@ -1,6 +1,10 @@
 #include "engine/ZipArchive.h"
 
+#include "engine/ZipCrypto.h"
+
 #include <unzip.h>
+#include <zip.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -83,7 +87,8 @@ ZipArchive::ZipArchive(const std::string& path, const std::string& password) : m
         if (unzGetCurrentFileInfo64(zf, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
         unz64_file_pos pos;
         if (unzGetFilePos64(zf, &pos) != UNZ_OK) break;
-        m_index[name] = Position{pos.pos_in_zip_directory, pos.num_of_file, info.uncompressed_size};
+        m_index[name] = Position{pos.pos_in_zip_directory, pos.num_of_file, info.uncompressed_size,
+                                 info.compressed_size, info.crc, info.flag, info.dosDate, int(info.compression_method)};
     }
     m_handle = zf;
 }
@@ -99,28 +104,113 @@ std::vector<std::string> ZipArchive::entryNames() const {
 }
 
 bool ZipArchive::read(const std::string& entry, std::string& out) {
+    out.clear();
     auto it = m_index.find(entry);
     if (!m_handle || it == m_index.end()) return false;
+    const Position& e = it->second;
+    if (e.method != 0 && e.method != Z_DEFLATED) return false;
     unzFile zf = static_cast<unzFile>(m_handle);
-    unz64_file_pos pos{it->second.posInDir, it->second.numFile};
+    unz64_file_pos pos{e.posInDir, e.numFile};
     if (unzGoToFilePos64(zf, &pos) != UNZ_OK) return false;
-    if (unzOpenCurrentFilePassword(zf, m_password.empty() ? nullptr : m_password.c_str()) != UNZ_OK) return false;
 
-    out.resize(static_cast<size_t>(it->second.size));
+    // Read the stored bytes as they are; decryption and inflation happen here.
+    int method = 0, level = 0;
+    if (unzOpenCurrentFile2(zf, &method, &level, 1) != UNZ_OK) return false;
+    std::string raw(static_cast<size_t>(e.compressedSize), '\0');
     size_t done = 0;
+    while (done < raw.size()) {
+        int n = unzReadCurrentFile(zf, &raw[done], static_cast<unsigned>(raw.size() - done));
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    unzCloseCurrentFile(zf);
+    if (done != raw.size()) return false;
+
+    if (e.flags & 1) {
+        if (raw.size() < ZipCrypto::kHeaderSize) return false;
+        ZipCrypto cipher(m_password);
+        uint8_t last = 0;
+        for (size_t i = 0; i < ZipCrypto::kHeaderSize; ++i) last = cipher.decrypt(uint8_t(raw[i]));
+        // The header's last byte tells a wrong password at once (1 in 256 slips through to the CRC check).
+        uint8_t check = (e.flags & 8) ? uint8_t(e.dosDate >> 8) : uint8_t(e.crc >> 24);
+        if (last != check) return false;
+        raw.erase(0, ZipCrypto::kHeaderSize);
+        for (auto& c : raw) c = char(cipher.decrypt(uint8_t(c)));
+    }
+
+    if (e.method == 0) {
+        out.swap(raw);
+    } else {
+        out.resize(static_cast<size_t>(e.size));
+        char none = 0; // inflate wants somewhere to write even when the entry is empty
+        z_stream zs{};
+        if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return false;
+        zs.next_in = reinterpret_cast<Bytef*>(&raw[0]);
+        zs.avail_in = static_cast<uInt>(raw.size());
+        zs.next_out = reinterpret_cast<Bytef*>(out.empty() ? &none : &out[0]);
+        zs.avail_out = static_cast<uInt>(out.size());
+        int rc = inflate(&zs, Z_FINISH);
+        bool complete = rc == Z_STREAM_END && zs.total_out == out.size();
+        inflateEnd(&zs);
+        if (!complete) {
+            out.clear();
+            return false;
+        }
+    }
+    uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size()));
+    if (crc != e.crc) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ZipArchive::write(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
+                       const std::string& password) {
+    zipFile zf = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    if (!zf) return false;
     bool ok = true;
-    while (done < out.size()) {
-        int n = unzReadCurrentFile(zf, &out[done], static_cast<unsigned>(out.size() - done));
-        if (n <= 0) {
+    for (const auto& entry : entries) {
+        const std::string& data = entry.second;
+        uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()));
+
+        std::string packed(compressBound(static_cast<uLong>(data.size())) + 16, '\0');
+        z_stream zs{};
+        deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        zs.avail_in = static_cast<uInt>(data.size());
+        zs.next_out = reinterpret_cast<Bytef*>(&packed[0]);
+        zs.avail_out = static_cast<uInt>(packed.size());
+        ok = deflate(&zs, Z_FINISH) == Z_STREAM_END;
+        packed.resize(zs.total_out);
+        deflateEnd(&zs);
+        if (!ok) break;
+
+        std::string stored;
+        if (!password.empty()) {
+            ZipCrypto cipher(password);
+            stored = ZipCrypto::makeHeader(password, static_cast<uint32_t>(crc), cipher);
+            for (char c : packed) stored += char(cipher.encrypt(uint8_t(c)));
+        } else {
+            stored = packed;
+        }
+
+        zip_fileinfo info{};
+        info.tmz_date.tm_year = 2026;
+        info.tmz_date.tm_mday = 1;
+        // Written raw: minizip stores the bytes we prepared and flags them as encrypted.
+        int rc = zipOpenNewFileInZip4_64(zf, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9,
+                                         1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
+                                         password.empty() ? 0 : 1, 0);
+        if (rc == ZIP_OK && !stored.empty())
+            rc = zipWriteInFileInZip(zf, stored.data(), static_cast<unsigned>(stored.size()));
+        if (rc == ZIP_OK) rc = zipCloseFileInZipRaw64(zf, data.size(), crc);
+        if (rc != ZIP_OK) {
             ok = false;
             break;
         }
-        done += static_cast<size_t>(n);
     }
-    // Closing verifies the checksum of the whole entry: a wrong password or damaged data fails here at the
-    // latest.
-    if (unzCloseCurrentFile(zf) != UNZ_OK) ok = false;
-    if (!ok) out.clear();
+    if (zipClose(zf, nullptr) != ZIP_OK) ok = false;
     return ok;
 }
 

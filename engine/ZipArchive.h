@@ -18,6 +18,11 @@ public:
     bool contains(const std::string& entry) const { return m_index.count(entry) != 0; }
     std::vector<std::string> entryNames() const;
 
+    // Writes a new archive of deflated entries, in the given order, each encrypted with the password (none when
+    // the password is empty). Entries carry a fixed date so the same input gives the same bytes.
+    static bool write(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries,
+                      const std::string& password);
+
     // Decrypts and inflates one entry. False when it is missing, the password is wrong or the data is damaged
     // (the checksum is verified).
     bool read(const std::string& entry, std::string& out);
@@ -27,6 +32,11 @@ private:
         unsigned long long posInDir;
         unsigned long long numFile;
         unsigned long long size;
+        unsigned long long compressedSize;
+        unsigned long crc;
+        unsigned long flags;
+        unsigned long dosDate;
+        int method;
     };
     std::string m_bytes;
     std::string m_password;

@@ -1,0 +1,187 @@
+#include "EngineFixture.h"
+
+#include "engine/Scheduler.h"
+
+#include <vector>
+
+namespace {
+
+// Records every step the game's per-frame code sees.
+class StepRecorder : public eng::Node {
+public:
+    std::vector<float> steps;
+    void update(float dt) override { steps.push_back(dt); }
+};
+
+constexpr double kInterval = 1.0 / 60;
+
+class FixedStepTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        director->setFixedStepUpdating(true);
+        recorder = new StepRecorder();
+        recorder->autorelease();
+        scene->addChild(recorder);
+        recorder->scheduleUpdate();
+        frame(25 * kInterval); // one long step leaves the accumulator at exactly 0
+        recorder->steps.clear();
+    }
+    StepRecorder* recorder = nullptr;
+};
+
+struct FixedStepCase {
+    const char* name;
+    std::vector<double> frameTimes; // in intervals
+    std::vector<int> stepsPerFrame;
+};
+
+TEST_F(FixedStepTest, StepsFollowTheAccumulator) {
+    const FixedStepCase cases[] = {
+        {"one interval a frame", {1, 1, 1}, {1, 1, 1}},
+        {"slow frames take several steps", {2, 3}, {2, 3}},
+        // 0.5 + 0.5: one step each frame (at least one per frame); the accumulator goes below zero.
+        {"fast frames still step once", {0.5, 0.5, 0.5, 0.5}, {1, 1, 1, 1}},
+        {"exactly twenty intervals step one by one", {20}, {20}},
+        {"more than twenty intervals take one long step", {25}, {1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame(25 * kInterval); // one long step leaves the accumulator at exactly 0
+        for (size_t i = 0; i < c.frameTimes.size(); ++i) {
+            recorder->steps.clear();
+            frame(c.frameTimes[i] * kInterval);
+            EXPECT_EQ(int(recorder->steps.size()), c.stepsPerFrame[i]) << "frame " << i;
+        }
+    }
+}
+
+TEST_F(FixedStepTest, EveryNormalStepIsExactlyOneInterval) {
+    frame(3.7 * kInterval);
+    ASSERT_EQ(recorder->steps.size(), 3u);
+    for (float s : recorder->steps) EXPECT_FLOAT_EQ(s, float(kInterval));
+    // 0.7 of an interval was left over; with 0.4 more one step is still taken
+    recorder->steps.clear();
+    frame(0.4 * kInterval);
+    EXPECT_EQ(recorder->steps.size(), 1u);
+}
+
+TEST_F(FixedStepTest, LongStallIsOneStepOfTheWholeTime) {
+    frame(30 * kInterval);
+    ASSERT_EQ(recorder->steps.size(), 1u);
+    EXPECT_NEAR(recorder->steps[0], 30 * kInterval, 1e-5);
+    EXPECT_EQ(director->getAccumulator(), 0);
+}
+
+TEST_F(FixedStepTest, ZeroMeasuredTimeEmptiesTheAccumulator) {
+    frame(1.9 * kInterval); // one step, 0.9 left
+    EXPECT_NEAR(director->getAccumulator(), 0.9 * kInterval, 1e-9);
+    recorder->steps.clear();
+    frame(0);
+    EXPECT_EQ(recorder->steps.size(), 1u);
+    EXPECT_NEAR(director->getAccumulator(), -kInterval, 1e-9);
+}
+
+TEST_F(FixedStepTest, PausedDirectorAdvancesNothingAndResumeStartsFromZero) {
+    frame(1.5 * kInterval);
+    director->pause();
+    frame(5 * kInterval);
+    EXPECT_EQ(director->getAccumulator(), 0);
+    recorder->steps.clear();
+    frame(5 * kInterval);
+    EXPECT_TRUE(recorder->steps.empty());
+    director->resume();
+    frame(10 * kInterval); // the first frame after a resume counts as 0
+    EXPECT_EQ(recorder->steps.size(), 1u);
+}
+
+// Replaces the scene from inside a step.
+class SceneSwitcher : public eng::Node {
+public:
+    int calls = 0;
+    void update(float) override {
+        if (++calls == 2) eng::Director::getInstance()->replaceScene(eng::Scene::create());
+    }
+};
+
+TEST_F(FixedStepTest, SceneChangeDuringAStepEndsTheFrame) {
+    auto* switcher = new SceneSwitcher();
+    switcher->autorelease();
+    scene->addChild(switcher);
+    switcher->scheduleUpdate();
+    eng::Scene* old = scene;
+    frame(5 * kInterval);
+    EXPECT_EQ(switcher->calls, 2);
+    EXPECT_NE(director->getRunningScene(), old);
+    EXPECT_EQ(director->getAccumulator(), 0);
+}
+
+TEST_F(EngineTest, ShowAllLetterboxesAndMapsTouchesBack) {
+    eng::View* view = eng::View::getInstance();
+    // A wide window: the 640 x 1136 design area is scaled to the height and centred.
+    view->setFrameSize(1136, 1136);
+    EXPECT_FLOAT_EQ(view->getScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(view->getViewport().getMinX(), (1136 - 640) / 2.0f);
+    eng::Vec2 p = view->pixelToDesign(eng::Vec2(248 + 320, 1136 - 100));
+    EXPECT_FLOAT_EQ(p.x, 320);
+    EXPECT_FLOAT_EQ(p.y, 100);
+    // A small window: scale 0.5, no borders on the sides.
+    view->setFrameSize(320, 568);
+    EXPECT_FLOAT_EQ(view->getScaleY(), 0.5f);
+    p = view->pixelToDesign(eng::Vec2(0, 568));
+    EXPECT_FLOAT_EQ(p.x, 0);
+    EXPECT_FLOAT_EQ(p.y, 0);
+    EXPECT_EQ(director->getWinSize(), eng::Size(640, 1136));
+}
+
+TEST_F(EngineTest, KeyedTimersHonourDelayIntervalAndRepeat) {
+    auto* node = eng::Node::create();
+    scene->addChild(node);
+    int fired = 0;
+    // first after 0.1 s, then every 0.1 s, two more times
+    node->schedule("tick", [&](float) { ++fired; }, 0.1f, 2, 0.1f);
+    frames(5);
+    EXPECT_EQ(fired, 0);
+    frames(1);
+    EXPECT_EQ(fired, 1);
+    frames(60);
+    EXPECT_EQ(fired, 3);
+    EXPECT_FALSE(director->getScheduler()->isScheduled("tick", node));
+}
+
+TEST_F(EngineTest, PausedTargetsSkipUpdatesAndActions) {
+    auto* rec = new StepRecorder();
+    rec->autorelease();
+    scene->addChild(rec);
+    rec->scheduleUpdate();
+    frames(2);
+    rec->pauseSchedulerAndActions();
+    frames(3);
+    EXPECT_EQ(rec->steps.size(), 2u);
+    rec->resumeSchedulerAndActions();
+    frames(1);
+    EXPECT_EQ(rec->steps.size(), 3u);
+}
+
+TEST_F(EngineTest, UpdatesRunInPriorityThenRegistrationOrder) {
+    std::vector<int> order;
+    auto* s = director->getScheduler();
+    int a, b, c, d;
+    s->scheduleUpdate(&a, 5, [&](float) { order.push_back(1); });
+    s->scheduleUpdate(&b, -1, [&](float) { order.push_back(2); });
+    s->scheduleUpdate(&c, 5, [&](float) {
+        order.push_back(3);
+        s->unscheduleUpdate(&a); // removal while ticking is safe
+        s->scheduleUpdate(&d, -10, [&](float) { order.push_back(4); });
+    });
+    s->update(0.1f);
+    EXPECT_EQ(order, (std::vector<int>{2, 1, 3}));
+    order.clear();
+    s->update(0.1f);
+    EXPECT_EQ(order, (std::vector<int>{4, 2, 3}));
+    s->unscheduleUpdate(&b);
+    s->unscheduleUpdate(&c);
+    s->unscheduleUpdate(&d);
+}
+
+} // namespace

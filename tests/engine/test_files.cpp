@@ -1,0 +1,127 @@
+#include "EngineFixture.h"
+#include "TempDir.h"
+
+#include "engine/FileUtils.h"
+#include "engine/ZipArchive.h"
+
+#include <sys/stat.h>
+
+#include <map>
+
+namespace {
+
+using eng::FileUtils;
+
+void writeZip(const std::string& path, const std::map<std::string, std::string>& entries, const char* password) {
+    std::vector<std::pair<std::string, std::string>> list(entries.begin(), entries.end());
+    ASSERT_TRUE(eng::ZipArchive::write(path, list, password));
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileUtils::destroyInstance();
+        files = FileUtils::getInstance();
+        zipPath = dir.file("Resources.zip");
+        writeZip(zipPath, {{"Data/level.csv", std::string(5000, 'x') + "end"}, {"Data/EN/StringEN.txt", "Key=Text\n"},
+                           {"Data/empty.txt", ""}},
+                 "Pl8mT4rn");
+    }
+    void TearDown() override { FileUtils::destroyInstance(); }
+    TempDir dir;
+    FileUtils* files = nullptr;
+    std::string zipPath;
+};
+
+TEST_F(FilesTest, ArchiveEntriesAreFoundThroughTheSearchPaths) {
+    ASSERT_TRUE(files->addArchive(zipPath, "Pl8mT4rn"));
+    files->addSearchPath("Data");
+    files->addSearchPath("Data/EN");
+    EXPECT_EQ(files->fullPathForFilename("level.csv"), "zip:Data/level.csv");
+    EXPECT_EQ(files->fullPathForFilename("StringEN.txt"), "zip:Data/EN/StringEN.txt");
+    unsigned long size = 0;
+    unsigned char* data = files->getFileData(files->fullPathForFilename("level.csv").c_str(), "rb", &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(size, 5003u);
+    EXPECT_EQ(data[size], 0); // terminated for text readers
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data) + 5000), "end");
+    delete[] data;
+    bool ok = false;
+    EXPECT_EQ(files->getContents("empty.txt", &ok), "");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(files->fullPathForFilename("missing.png"), "missing.png");
+    EXPECT_EQ(files->getFileData("missing.png", "rb", &size), nullptr);
+    EXPECT_EQ(size, 0u);
+}
+
+TEST_F(FilesTest, StandardToolsReadTheArchiveWithThePassword) {
+    // Another reader of the format agrees with ours (skipped where the tool is absent).
+    if (std::system("command -v unzip >/dev/null 2>&1") != 0) GTEST_SKIP() << "no unzip";
+    std::string cmd = "unzip -p -P Pl8mT4rn '" + zipPath + "' Data/EN/StringEN.txt > '" + dir.file("out.txt") + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::ifstream in(dir.file("out.txt"));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "Key=Text\n");
+    cmd = "unzip -p -P wrong '" + zipPath + "' Data/EN/StringEN.txt > /dev/null 2>&1";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+}
+
+TEST_F(FilesTest, WrongPasswordReadsNothing) {
+    ASSERT_TRUE(files->addArchive(zipPath, "wrong-pw"));
+    files->addSearchPath("Data");
+    EXPECT_TRUE(files->isFileExist("level.csv")); // the name is there, the bytes are not readable
+    bool ok = true;
+    EXPECT_EQ(files->getContents("level.csv", &ok), "");
+    EXPECT_FALSE(ok);
+    unsigned long size = 1;
+    EXPECT_EQ(files->getFileData("level.csv", "rb", &size), nullptr);
+}
+
+TEST_F(FilesTest, TruncatedOrCorruptArchivesFailCleanly) {
+    std::ifstream in(zipPath, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::pair<const char*, std::string> damaged[] = {
+        {"cut in half", bytes.substr(0, bytes.size() / 2)},
+        {"central directory cut short", bytes.substr(0, bytes.size() - 30)},
+        {"empty", ""},
+        {"not a zip", "hello, this is not an archive at all"},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.first);
+        std::string path = dir.write(std::string("bad-") + std::to_string(d.second.size()) + ".zip", d.second);
+        eng::ZipArchive zip(path, "Pl8mT4rn");
+        std::string out;
+        EXPECT_FALSE(zip.read("Data/level.csv", out));
+    }
+    EXPECT_FALSE(files->addArchive(dir.file("no-such.zip"), "Pl8mT4rn"));
+    // Damaged data inside an intact directory: the checksum catches it.
+    std::string flipped = bytes;
+    size_t data = bytes.find("Data/level.csv") + std::string("Data/level.csv").size();
+    flipped[data + 13] = char(flipped[data + 13] ^ 0x5a);
+    eng::ZipArchive zip(dir.write("flipped.zip", flipped), "Pl8mT4rn");
+    std::string out;
+    EXPECT_FALSE(zip.read("Data/level.csv", out));
+}
+
+TEST_F(FilesTest, LooseFilesComeBeforeTheArchiveAndSearchPathsInOrder) {
+    files->addArchive(zipPath, "Pl8mT4rn");
+    dir.write("loose/Data/EN/level.csv", "loose");
+    files->setResourceRoot(dir.file("loose"));
+    files->addSearchPath("Data");
+    files->addSearchPath("Data/EN");
+    // "Data" is searched first, in the loose folder and then in the archive, before "Data/EN".
+    EXPECT_EQ(files->getContents("level.csv").substr(5000), "end");
+    dir.write("loose/Data/level.csv", "loose data");
+    files->setResourceRoot(dir.file("loose")); // forgets cached lookups
+    EXPECT_EQ(files->getContents("level.csv"), "loose data");
+}
+
+TEST_F(FilesTest, WritablePathIsCreated) {
+    files->setWritablePath(dir.file("save/here"));
+    std::string path = files->getWritablePath();
+    EXPECT_EQ(path, dir.file("save/here/"));
+    struct stat st;
+    EXPECT_EQ(stat(path.c_str(), &st), 0);
+}
+
+} // namespace

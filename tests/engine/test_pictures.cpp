@@ -1,0 +1,136 @@
+#include "EngineFixture.h"
+#include "TempDir.h"
+
+#include "engine/Application.h"
+#include "engine/FileUtils.h"
+#include "engine/backend/headless/HeadlessHost.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+namespace {
+
+using namespace eng;
+
+std::string plist(int format, const std::string& frames) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" + frames +
+           "</dict><key>metadata</key><dict><key>format</key><integer>" + std::to_string(format) +
+           "</integer><key>textureFileName</key><string>sheet.png</string></dict></dict></plist>";
+}
+
+// A solid-colour PNG of the given size.
+void writePng(const std::string& path, int w, int h, Uint8 r, Uint8 g, Uint8 b) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, g, b, 255));
+    IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+}
+
+class PictureTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        FileUtils::destroyInstance();
+        FileUtils::getInstance()->setResourceRoot(dir.path());
+        writePng(dir.file("sheet.png"), 256, 128, 0, 0, 255);
+    }
+    void TearDown() override {
+        EngineTest::TearDown();
+        FileUtils::destroyInstance();
+    }
+    TempDir dir;
+};
+
+TEST_F(PictureTest, SheetFramesInTheCommonFormats) {
+    dir.write("two.plist", plist(2, "<key>bird.png</key><dict><key>frame</key><string>{{10,20},{96,90}}</string>"
+                                    "<key>offset</key><string>{2,-3}</string><key>rotated</key><true/>"
+                                    "<key>sourceSize</key><string>{100,100}</string></dict>"));
+    dir.write("three.plist", plist(3, "<key>star.png</key><dict><key>textureRect</key><string>{{0,0},{32,32}}</string>"
+                                      "<key>spriteOffset</key><string>{0,0}</string><key>textureRotated</key><false/>"
+                                      "<key>spriteSourceSize</key><string>{40,40}</string></dict>"));
+    auto* cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("two.plist"));
+    ASSERT_TRUE(cache->addSpriteFramesWithFile("three.plist"));
+    EXPECT_FALSE(cache->addSpriteFramesWithFile("missing.plist"));
+
+    SpriteFrame* bird = cache->spriteFrameByName("bird.png");
+    ASSERT_NE(bird, nullptr);
+    EXPECT_EQ(bird->getRect(), Rect(10, 20, 96, 90));
+    EXPECT_TRUE(bird->isRotated());
+    EXPECT_EQ(bird->getOffset(), Vec2(2, -3));
+    EXPECT_EQ(bird->getOriginalSize(), Size(100, 100));
+    SpriteFrame* star = cache->spriteFrameByName("star.png");
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(star->getOriginalSize(), Size(40, 40));
+    EXPECT_EQ(star->getTexture(), bird->getTexture()); // one texture per file
+
+    Sprite* sprite = Sprite::createWithSpriteFrameName("bird.png");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(100, 100));
+    Vec2 pos[4], uv[4];
+    sprite->quadGeometry(pos, uv);
+    // Trimmed 96 x 90 inside 100 x 100, moved by (2, -3).
+    EXPECT_EQ(pos[0], Vec2(4, 2));
+    EXPECT_EQ(pos[3], Vec2(100, 92));
+    // Stored turned clockwise: the picture's top-left is the stored block's top-right (x 10 + 90).
+    EXPECT_FLOAT_EQ(uv[2].x, 100 / 256.0f);
+    EXPECT_FLOAT_EQ(uv[2].y, 20 / 128.0f);
+    EXPECT_EQ(Sprite::createWithSpriteFrameName("nope.png"), nullptr);
+}
+
+TEST_F(PictureTest, BrokenPicturesAndPlistsAreRefused) {
+    dir.write("broken.png", "not a png");
+    EXPECT_EQ(Sprite::create("broken.png"), nullptr);
+    EXPECT_EQ(Sprite::create("absent.png"), nullptr);
+    dir.write("bad.plist", "<plist><dict><key>frames</key>");
+    EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithData("<plist><dict><key>frames</key>", nullptr));
+}
+
+// Shows a red left half and a green sprite on a blue-textured sheet.
+class PictureApp : public Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        Director* d = Director::getInstance();
+        d->setView(View::getInstance());
+        View::getInstance()->setDesignResolutionSize(640, 1136, ResolutionPolicy::ShowAll);
+        Scene* s = Scene::create();
+        s->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 320, 1136));
+        Sprite* sprite = Sprite::create("sheet.png");
+        sprite->setPosition(480, 568);
+        sprite->setColor(Color3B(0, 255, 255)); // tint: blue × cyan stays blue
+        s->addChild(sprite);
+        d->runWithScene(s);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+TEST_F(PictureTest, HeadlessScreenshotHasRealPixels) {
+    eng::Director::destroyInstance();
+    HostOptions options;
+    options.headless = true;
+    options.width = 1136; // wider than tall: letterboxed left and right
+    options.height = 1136;
+    HeadlessHost host(options);
+    PictureApp app;
+    ASSERT_TRUE(host.launch(app));
+    host.frame();
+    std::string shot = dir.file("shot.png");
+    ASSERT_TRUE(host.screenshot(shot));
+    SDL_Surface* raw = IMG_Load(shot.c_str());
+    ASSERT_NE(raw, nullptr);
+    SDL_Surface* img = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(raw);
+    auto pixel = [&](int x, int y) {
+        const Uint8* p = static_cast<const Uint8*>(img->pixels) + y * img->pitch + x * 4;
+        return Color4B(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_EQ(pixel(100, 568), Color4B(0, 0, 0, 255));     // border
+    EXPECT_EQ(pixel(248 + 100, 568), Color4B(255, 0, 0, 255)); // red half
+    EXPECT_EQ(pixel(248 + 480, 568), Color4B(0, 0, 255, 255)); // the sprite
+    EXPECT_EQ(pixel(248 + 630, 100), Color4B(0, 0, 0, 255));   // nothing drawn there
+    SDL_FreeSurface(img);
+}
+
+} // namespace
