@@ -12,8 +12,9 @@ float g_musicVolume = 1.0f;
 std::string g_currentMusic;
 bool g_musicLoop = false;
 
-// A volume this low counts as off.
-bool isOff(float volume) { return static_cast<double>(volume) <= 0.1; }
+// A volume of 0.1 or less counts as off. Compared in float: widened to double, a stored 0.1f would be a hair
+// above 0.1 and a player's "0.1" would not be off.
+bool isOff(float volume) { return volume <= 0.1f; }
 
 std::string dataPath(const char* name) { return std::string("Data/") + (name ? name : ""); }
 

@@ -105,9 +105,9 @@ public:
 };
 
 TEST_F(FixedStepTest, SceneChangeDuringAStepEndsTheFrame) {
-    auto* switcher = new SceneSwitcher();
-    switcher->autorelease();
-    scene->addChild(switcher);
+    eng::RefPtr<SceneSwitcher> switcher(new SceneSwitcher());
+    switcher->release(); // the RefPtr holds the only reference
+    scene->addChild(switcher.get());
     switcher->scheduleUpdate();
     eng::Scene* old = scene;
     frame(5 * kInterval);
