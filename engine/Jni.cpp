@@ -1,7 +1,5 @@
 #include "engine/Jni.h"
 
-#include "engine/Log.h"
-
 namespace eng {
 namespace jni {
 
@@ -32,14 +30,12 @@ bool getStaticMethodInfo(JniMethodInfo& info, const char* className, const char*
     jclass cls = env->FindClass(className);
     if (!cls) {
         env->ExceptionClear();
-        log("jni: class %s not found", className);
         return false;
     }
     jmethodID method = env->GetStaticMethodID(cls, methodName, signature);
     if (!method) {
         env->ExceptionClear();
         env->DeleteLocalRef(cls);
-        log("jni: static method %s%s of %s not found", methodName, signature, className);
         return false;
     }
     info.env = env;

@@ -1,0 +1,79 @@
+#include "data/LocalizedString.h"
+
+#include "data/xnExtstrMini.h"
+#include "engine/Application.h"
+
+namespace {
+
+LocalizedString* g_localized = nullptr;
+
+struct LanguageInfo {
+    const char* folder;
+    const char* table;
+    const char* font;
+    const char* outlinedFont;
+};
+
+// Both Chinese indexes share the traditional table and fonts; Hungarian reads English.
+const LanguageInfo kLanguages[] = {
+    {"EN", "StringEN.txt", "berlin_en.fnt", "berlin_en_o.fnt"},
+    {"TC", "StringTC.txt", "plumtarn_cn.fnt", "plumtarn_cn_o.fnt"},
+    {"TC", "StringTC.txt", "plumtarn_cn.fnt", "plumtarn_cn_o.fnt"},
+    {"EN", "StringEN.txt", "berlin_en.fnt", "berlin_en_o.fnt"},
+};
+
+const LanguageInfo* InfoFor(int32_t language) {
+    if (language < 0 || language >= static_cast<int32_t>(sizeof kLanguages / sizeof kLanguages[0])) return nullptr;
+    return &kLanguages[language];
+}
+
+} // namespace
+
+LocalizedString* LocalizedString::Share() {
+    if (!g_localized) Create();
+    return g_localized;
+}
+
+int32_t LocalizedString::LanguageForDevice(int deviceLanguage) {
+    switch (deviceLanguage) {
+    case 1: return 1;
+    case 2: return 2;
+    case 10: return 3;
+    default: return 0;
+    }
+}
+
+const char* LocalizedString::TableFileFor(int32_t language) {
+    const LanguageInfo* info = InfoFor(language);
+    return info ? info->table : nullptr;
+}
+
+bool LocalizedString::Create() {
+    if (g_localized) return true;
+    g_localized = new LocalizedString();
+    g_localized->language = LanguageForDevice(eng::Application::getCurrentLanguage());
+    g_localized->table = xnExtstrMini::Import(TableFileFor(g_localized->language));
+    return g_localized->table != nullptr;
+}
+
+void LocalizedString::Destroy() {
+    delete g_localized;
+    g_localized = nullptr;
+}
+
+LocalizedString::~LocalizedString() {
+    if (table) table->Free();
+}
+
+const char* LocalizedString::GetString(const char* key) const { return table ? table->GetString(key) : key; }
+
+const char* LocalizedString::GetFont(bool plain) const {
+    const LanguageInfo* info = InfoFor(language);
+    if (!info) info = &kLanguages[0];
+    return plain ? info->font : info->outlinedFont;
+}
+
+const char* LocalizedString::GetResourcesPath() const {
+    const LanguageInfo* info = InfoFor(language);
+    return info ? info->folder : nullptr;
+}

@@ -1,0 +1,124 @@
+#include "data/PlayerInfo.h"
+
+#include "data/sqliteDB.h"
+#include "engine/FileUtils.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+PlayerInfo* g_player = nullptr;
+
+const char kSaveDataKey[] = "SaveData";
+
+struct LevelKeys {
+    char completed[32];
+    char score[32];
+    char stars[32];
+};
+
+LevelKeys KeysFor(int number) {
+    LevelKeys keys;
+    std::snprintf(keys.completed, sizeof keys.completed, "level_%d_completed", number);
+    std::snprintf(keys.score, sizeof keys.score, "level_%d_score", number);
+    std::snprintf(keys.stars, sizeof keys.stars, "level_%d_stars", number);
+    return keys;
+}
+
+int32_t LittleEndian32(const unsigned char* p) {
+    uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return static_cast<int32_t>(v);
+}
+
+} // namespace
+
+bool PlayerInfo::Create() {
+    if (!g_player) g_player = new PlayerInfo();
+    return true;
+}
+
+PlayerInfo* PlayerInfo::share() { return g_player; }
+
+void PlayerInfo::Destroy() {
+    delete g_player;
+    g_player = nullptr;
+}
+
+bool PlayerInfo::Load() {
+    sqliteDB* store = sqliteDB::Share();
+    if (!store->getBoolForKey(kSaveDataKey, false) && LoadBin()) Save();
+
+    // One shared lock for the 150 reads instead of one each.
+    bool grouped = store->beginTransaction(false);
+    for (int n = 1; n <= kLevelCount; ++n) {
+        LevelKeys keys = KeysFor(n);
+        LevelRecord& record = records[n - 1];
+        record.completed = store->getBoolForKey(keys.completed, false);
+        record.score = store->getIntegerForKey(keys.score, 0);
+        record.stars = store->getIntegerForKey(keys.stars, 0);
+    }
+    if (grouped) store->commitTransaction();
+    return true;
+}
+
+void PlayerInfo::Save() {
+    sqliteDB* store = sqliteDB::Share();
+    // One commit: one sync instead of 151, and a crash part-way leaves the earlier progress whole.
+    bool grouped = store->beginTransaction(true);
+    for (int n = 1; n <= kLevelCount; ++n) {
+        LevelKeys keys = KeysFor(n);
+        const LevelRecord& record = records[n - 1];
+        store->setBoolForKey(keys.completed, record.completed);
+        store->setIntegerForKey(keys.score, record.score);
+        store->setIntegerForKey(keys.stars, record.stars);
+    }
+    store->setBoolForKey(kSaveDataKey, true);
+    if (grouped) store->commitTransaction();
+}
+
+bool PlayerInfo::LoadBin() {
+    std::string path = eng::FileUtils::getInstance()->getWritablePath() + "Plumtarn.dat";
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+
+    unsigned char header[28];
+    if (std::fread(header, 1, 12, f) != 12 || std::fread(header + 12, 1, 16, f) != 16) {
+        std::fclose(f);
+        return false;
+    }
+    for (int i = 0; i < 7; ++i) legacyHeader[i] = LittleEndian32(header + 4 * i);
+
+    // Record k: byte 0 completed, bytes 1-3 unused, then score and stars. Parsed field by field so the
+    // result does not depend on this build's struct layout or byte order.
+    int read = 0;
+    for (; read < kLevelCount; ++read) {
+        unsigned char bytes[12];
+        if (std::fread(bytes, 1, sizeof bytes, f) != sizeof bytes) break;
+        LevelRecord& record = records[read];
+        record.completed = bytes[0] != 0;
+        record.score = LittleEndian32(bytes + 4);
+        record.stars = LittleEndian32(bytes + 8);
+    }
+    std::fclose(f);
+    return read == kLevelCount;
+}
+
+int64_t PlayerInfo::GetTotalScore() const {
+    int64_t total = 0;
+    for (const LevelRecord& record : records) total += record.score;
+    return total;
+}
+
+int64_t PlayerInfo::GetTotalStars() const {
+    int64_t total = 0;
+    for (const LevelRecord& record : records) total += record.stars;
+    return total;
+}
+
+int32_t PlayerInfo::GetLastLevel() const {
+    for (int i = 0; i < kLevelCount; ++i) {
+        if (!records[i].completed) return i + 1;
+    }
+    return kLevelCount;
+}

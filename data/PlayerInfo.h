@@ -1,0 +1,35 @@
+#pragma once
+// The player's progress: a plain record the screens read and change directly, restored from the store once
+// and written back whole on every win.
+#include <cstdint>
+
+struct LevelRecord {
+    bool completed = false;
+    int32_t score = 0; // best score
+    int32_t stars = 0;
+};
+
+class PlayerInfo {
+public:
+    static constexpr int kLevelCount = 50;
+    static constexpr long kLegacyFileSize = 28 + 12 * kLevelCount; // 628 bytes
+
+    static bool Create();
+    static PlayerInfo* share(); // never creates
+    static void Destroy();
+
+    bool Load();
+    // All progress in one commit: either the whole new progress is stored or the earlier one stays.
+    void Save();
+    // The legacy "Plumtarn.dat" of earlier versions; true only when the whole file was read.
+    bool LoadBin();
+
+    int64_t GetTotalScore() const;
+    int64_t GetTotalStars() const;
+    // The 1-based number of the first level not completed, or 50 when all are.
+    int32_t GetLastLevel() const;
+
+    int32_t curLevel = 0; // 0-based level being played; not stored
+    int32_t legacyHeader[7] = {};
+    LevelRecord records[kLevelCount] = {};
+};

@@ -1,0 +1,193 @@
+#include "data/sqliteDB.h"
+
+#include "engine/FileUtils.h"
+
+#ifndef SQLITE_HAS_CODEC
+#define SQLITE_HAS_CODEC 1 // declares sqlite3_key
+#endif
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <locale>
+#include <sstream>
+
+#ifndef PLUMTARN_DB_PASSWORD
+#error "PLUMTARN_DB_PASSWORD must be set by the build"
+#endif
+
+namespace {
+
+sqliteDB* g_store = nullptr;
+
+const char kPassword[] = PLUMTARN_DB_PASSWORD;
+static_assert(sizeof kPassword - 1 == 11, "the store's password has 11 characters");
+
+const char kCreateTable[] = "create table valDB (val_name text primary key not null, val text not null)";
+const char kHasTable[] = "select count(type) from sqlite_master where type='table' and name='valDB'";
+const char kSelect[] = "select val from valDB where val_name = ?1";
+const char kUpdate[] = "update valDB set val = ?2 where val_name = ?1";
+const char kReplace[] = "insert or replace into valDB (val_name, val) values (?1, ?2)";
+
+} // namespace
+
+sqliteDB* sqliteDB::Share() {
+    if (!g_store) Create(eng::FileUtils::getInstance()->getWritablePath() + "UserData.db");
+    return g_store;
+}
+
+bool sqliteDB::Create(const std::string& path) {
+    if (!g_store) g_store = new sqliteDB(path);
+    return true;
+}
+
+void sqliteDB::Destroy() {
+    delete g_store;
+    g_store = nullptr;
+}
+
+sqliteDB::sqliteDB(const std::string& path) {
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+        // A handle comes back even when opening fails; it holds nothing worth keeping.
+        sqlite3_close(db);
+        db = nullptr;
+        return;
+    }
+    sqlite3_key(db, kPassword, 11);
+    // Must precede the first statement that reads a page, or the default cipher would be used.
+    Exec("PRAGMA cipher = 'aes-128-cbc'");
+
+    // The first real read: with another password or a damaged file it fails. The store then stays not ready,
+    // so nothing is ever written over a file it cannot read.
+    sqlite3_stmt* check = nullptr;
+    bool checked = false;
+    bool present = false;
+    if (sqlite3_prepare_v2(db, kHasTable, -1, &check, nullptr) == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW) {
+        const unsigned char* count = sqlite3_column_text(check, 0);
+        checked = true;
+        present = count && count[0] != '0';
+    }
+    sqlite3_finalize(check);
+    if (!checked) return;
+    if (!present) Exec(kCreateTable);
+
+    if (sqlite3_prepare_v2(db, kSelect, -1, &selectStmt, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, kUpdate, -1, &updateStmt, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, kReplace, -1, &replaceStmt, nullptr) != SQLITE_OK) {
+        return; // the table could not be made (read-only file or folder, full disk)
+    }
+    ready = true;
+}
+
+sqliteDB::~sqliteDB() {
+    if (transactionOpen) rollbackTransaction();
+    sqlite3_finalize(selectStmt);
+    sqlite3_finalize(updateStmt);
+    sqlite3_finalize(replaceStmt);
+    if (db) sqlite3_close(db);
+}
+
+bool sqliteDB::Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+bool sqliteDB::ReadValue(const char* key, std::string& out) {
+    if (!ready || !key) return false;
+    sqlite3_bind_text(selectStmt, 1, key, -1, SQLITE_STATIC);
+    bool found = false;
+    if (sqlite3_step(selectStmt) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(selectStmt, 0);
+        int bytes = sqlite3_column_bytes(selectStmt, 0);
+        out.assign(text ? reinterpret_cast<const char*>(text) : "", text ? static_cast<size_t>(bytes) : 0);
+        found = true;
+    }
+    sqlite3_reset(selectStmt);
+    sqlite3_clear_bindings(selectStmt);
+    return found;
+}
+
+// Insert or replace, done as an update in place when the key exists: a replace deletes the row and inserts it
+// again under a new row id, which rewrites index and table pages; every written page costs an encryption (twice,
+// with the journal), and that, not the sync, is what a whole save spends its time on.
+void sqliteDB::WriteValue(const char* key, const std::string& value) {
+    if (!ready || !key) return;
+    bool ok = RunPair(updateStmt, key, value);
+    if (ok && sqlite3_changes(db) == 0) ok = RunPair(replaceStmt, key, value);
+    if (!ok) transactionFailed = true;
+}
+
+bool sqliteDB::RunPair(sqlite3_stmt* stmt, const char* key, const std::string& value) {
+    sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
+    bool ok = sqlite3_step(stmt) == SQLITE_DONE;
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return ok;
+}
+
+std::string sqliteDB::getStringForKey(const char* key, const std::string& defaultValue) {
+    std::string text;
+    return ReadValue(key, text) ? text : defaultValue;
+}
+
+int32_t sqliteDB::getIntegerForKey(const char* key, int32_t defaultValue) {
+    std::string text;
+    if (!ReadValue(key, text) || text.empty()) return defaultValue;
+    // A C integer literal: decimal, 0x hexadecimal or 0 octal; kept to its low 32 bits.
+    long long v = std::strtoll(text.c_str(), nullptr, 0);
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long long>(v)));
+}
+
+double sqliteDB::getDoubleForKey(const char* key, double defaultValue) {
+    std::string text;
+    if (!ReadValue(key, text) || text.empty()) return defaultValue;
+    return std::strtod(text.c_str(), nullptr);
+}
+
+bool sqliteDB::getBoolForKey(const char* key, bool defaultValue) {
+    std::string text;
+    if (!ReadValue(key, text) || text.empty()) return defaultValue;
+    return text == "1";
+}
+
+void sqliteDB::setStringForKey(const char* key, const std::string& value) { WriteValue(key, value); }
+
+void sqliteDB::setIntegerForKey(const char* key, int32_t value) { WriteValue(key, std::to_string(value)); }
+
+void sqliteDB::setDoubleForKey(const char* key, double value) { WriteValue(key, FormatDouble(value)); }
+
+void sqliteDB::setBoolForKey(const char* key, bool value) { setIntegerForKey(key, value ? 1 : 0); }
+
+std::string sqliteDB::FormatDouble(double value) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic()); // a decimal point whatever the process locale
+    out << value;
+    return out.str();
+}
+
+bool sqliteDB::beginTransaction(bool forWrite) {
+    if (!ready || transactionOpen) return false;
+    // Immediate: the write lock is taken now, so no set inside can fail for want of it half-way.
+    if (!Exec(forWrite ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED")) return false;
+    transactionOpen = true;
+    transactionFailed = false;
+    return true;
+}
+
+bool sqliteDB::commitTransaction() {
+    if (!transactionOpen) return false;
+    if (transactionFailed) {
+        rollbackTransaction();
+        return false;
+    }
+    transactionOpen = false;
+    if (Exec("COMMIT")) return true;
+    // A failed commit (full disk, I/O error) may leave the transaction open; end it so the file stays as it was.
+    if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+    return false;
+}
+
+void sqliteDB::rollbackTransaction() {
+    if (!transactionOpen) return;
+    transactionOpen = false;
+    transactionFailed = false;
+    if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The game's one persistent store: typed values by string key in an encrypted SQLite database.
+#include <cstdint>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class sqliteDB {
+public:
+    // Created on first use over "UserData.db" in the writable directory.
+    static sqliteDB* Share();
+    static bool Create(const std::string& path);
+    static void Destroy();
+
+    std::string getStringForKey(const char* key, const std::string& defaultValue = std::string());
+    int32_t getIntegerForKey(const char* key, int32_t defaultValue = 0);
+    double getDoubleForKey(const char* key, double defaultValue = 0.0);
+    bool getBoolForKey(const char* key, bool defaultValue = false);
+
+    void setStringForKey(const char* key, const std::string& value);
+    void setIntegerForKey(const char* key, int32_t value);
+    void setDoubleForKey(const char* key, double value);
+    void setBoolForKey(const char* key, bool value);
+
+    // Groups the sets in between into one atomic commit. Commit writes nothing if any set inside failed (the
+    // whole group is rolled back), so a group is either stored whole or not at all. A read group (forWrite
+    // false) takes one shared lock for many gets.
+    bool beginTransaction(bool forWrite = true);
+    bool commitTransaction();
+    void rollbackTransaction();
+    bool inTransaction() const { return transactionOpen; }
+
+    // The text a double is stored as: six significant digits, fixed or exponent, whichever is shorter.
+    static std::string FormatDouble(double value);
+
+    sqlite3* db = nullptr;
+    bool ready = false;
+
+private:
+    explicit sqliteDB(const std::string& path);
+    ~sqliteDB();
+    sqliteDB(const sqliteDB&) = delete;
+    sqliteDB& operator=(const sqliteDB&) = delete;
+
+    bool ReadValue(const char* key, std::string& out);
+    void WriteValue(const char* key, const std::string& value);
+    bool RunPair(sqlite3_stmt* stmt, const char* key, const std::string& value);
+    bool Exec(const char* sql);
+
+    sqlite3_stmt* selectStmt = nullptr;
+    sqlite3_stmt* updateStmt = nullptr;
+    sqlite3_stmt* replaceStmt = nullptr;
+    bool transactionOpen = false;
+    bool transactionFailed = false;
+};

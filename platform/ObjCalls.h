@@ -1,0 +1,65 @@
+#pragma once
+// The one bridge between the core and the Java host (class com/Velmora/ObjCalls): ads, game services, review,
+// links, mail and the package name. Without a Java VM every call is a no-op with its default result.
+#include <ctime>
+#include <jni.h>
+
+class ObjCalls {
+public:
+    static void AuthenticateLocalUser();
+
+    static void ADS_Init();
+    static void AdsBannerInit(int position, int offset, bool flag);
+    static void AdsBannerShutdown();
+    static void AdsBannerVisibled(bool visible);
+    static bool AdsBannerIsVisibled();
+    static void MediumAdsInit(int position);
+    static void MediumAdsShutdown();
+    static void MediumAdsVisibled(bool visible);
+    // Shows a cached full-screen ad unless one was shown (or the wait was reset) less than wait seconds ago.
+    static void ADS_ShowInterstitial(int wait);
+    static bool ADS_HasInterstitialCached();
+    static void ADS_ResetInterstitialWaittime();
+
+    static void SleepEnabled(bool enabled);
+    static void OpenURL(const char* url);
+    static void SendMailTo(const char* first, const char* second);
+    static const char* GetDeviceID();
+    static int RequestReview();
+    // Null, not empty, while the player is unknown.
+    static const char* GetPlayerID();
+    static const char* GetPlayerName();
+    static void CloseGameCenter();
+    static void ShowAchievement();
+    static void ShowLeaderboard();
+    static void ReportScore(int score, const char* boardId);
+    static void ReportAchievement(int value, const char* achievementId);
+    static void ShowMoreApps();
+
+    static const char* GetPackageName();
+    static bool isTablet();
+    static bool IsConnectionAvailable();
+    static bool IsGameCenterAvailable();
+    static void CheckAppUpdate(bool);
+
+    // Copies at most 255 characters (what the Java side's calls do).
+    static void SetPackageName(const char* name);
+
+    // The clock of the interstitial wait; null restores the C library's time. Tests drive it.
+    using Clock = std::time_t (*)();
+    static void SetClock(Clock clock);
+};
+
+// Called by the Java host.
+extern "C" {
+JNIEXPORT void JNICALL Java_com_Velmora_ObjCalls_onCreate(JNIEnv* env, jclass cls, jstring packageName,
+                                                          jboolean isTablet);
+JNIEXPORT void JNICALL Java_com_Velmora_ObjCalls_SetPackageName(JNIEnv* env, jclass cls, jstring packageName);
+JNIEXPORT jstring JNICALL Java_com_Velmora_ObjCalls_GetUnityAdsID(JNIEnv* env, jclass cls);
+JNIEXPORT jstring JNICALL Java_com_Velmora_ObjCalls_GetAdmobAppID(JNIEnv* env, jclass cls);
+JNIEXPORT jstring JNICALL Java_com_Velmora_ObjCalls_GetAdmobID(JNIEnv* env, jclass cls);
+JNIEXPORT jstring JNICALL Java_com_Velmora_ObjCalls_GetAdmobFS(JNIEnv* env, jclass cls);
+JNIEXPORT jstring JNICALL Java_com_Velmora_ObjCalls_GetAdmobReward(JNIEnv* env, jclass cls);
+JNIEXPORT jint JNICALL Java_com_Velmora_ObjCalls_GetRewardVideoEnabled(JNIEnv* env, jclass cls);
+JNIEXPORT jint JNICALL Java_com_Velmora_ObjCalls_GetInterstitialEnabled(JNIEnv* env, jclass cls);
+}

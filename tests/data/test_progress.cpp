@@ -1,0 +1,278 @@
+#include "data/PlayerInfo.h"
+#include "data/sqliteDB.h"
+#include "DirectDb.h"
+#include "TempDir.h"
+
+#include "engine/FileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <random>
+#include <set>
+
+namespace {
+
+const char kPassword[] = PLUMTARN_DB_PASSWORD;
+
+void Put32(std::string& out, int32_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((u >> (8 * i)) & 0xff));
+}
+
+// A legacy file: seven header integers, then per level the completed byte, three unused bytes, score, stars.
+std::string LegacyFile(int32_t scoreBase, size_t size = PlayerInfo::kLegacyFileSize) {
+    std::string out;
+    for (int i = 0; i < 7; ++i) Put32(out, 0x01020304 * (i + 1));
+    for (int k = 0; k < PlayerInfo::kLevelCount; ++k) {
+        out.push_back(k % 3 == 0 ? 1 : 0);
+        out.append("\xaa\xbb\xcc", 3);
+        Put32(out, k == 7 ? -5 : scoreBase + k);
+        Put32(out, k % 4);
+    }
+    out.resize(size, '\x7f');
+    return out;
+}
+
+struct ProgressTest : ::testing::Test {
+    void SetUp() override {
+        eng::FileUtils::getInstance()->setWritablePath(dir.path());
+        Fresh();
+    }
+    void TearDown() override {
+        PlayerInfo::Destroy();
+        sqliteDB::Destroy();
+    }
+    // A new process's view: a new record and a new connection.
+    PlayerInfo* Fresh() {
+        PlayerInfo::Destroy();
+        sqliteDB::Destroy();
+        PlayerInfo::Create();
+        return PlayerInfo::share();
+    }
+    PlayerInfo* Loaded() {
+        PlayerInfo* p = Fresh();
+        EXPECT_TRUE(p->Load());
+        return p;
+    }
+    std::map<std::string, std::string> Stored() {
+        sqliteDB::Destroy();
+        return DirectDb(dir.file("UserData.db"), kPassword).values();
+    }
+    TempDir dir;
+};
+
+TEST_F(ProgressTest, Singleton) {
+    PlayerInfo* p = PlayerInfo::share();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(PlayerInfo::Create());
+    EXPECT_EQ(PlayerInfo::share(), p);
+    PlayerInfo::Destroy();
+    EXPECT_EQ(PlayerInfo::share(), nullptr);
+}
+
+TEST_F(ProgressTest, NothingStored) {
+    PlayerInfo* p = Loaded();
+    EXPECT_EQ(p->GetLastLevel(), 1);
+    EXPECT_EQ(p->GetTotalScore(), 0);
+    EXPECT_EQ(p->GetTotalStars(), 0);
+    EXPECT_TRUE(Stored().empty()); // loading writes nothing
+}
+
+TEST_F(ProgressTest, LastLevel) {
+    const struct {
+        std::set<int> completed; // level numbers
+        int32_t last;
+    } cases[] = {{{}, 1}, {{1}, 2}, {{1, 2, 3, 6}, 4}, {{2, 3}, 1}};
+    for (const auto& c : cases) {
+        PlayerInfo* p = Fresh();
+        for (int n : c.completed) p->records[n - 1].completed = true;
+        EXPECT_EQ(p->GetLastLevel(), c.last);
+    }
+    PlayerInfo* p = Fresh();
+    for (auto& r : p->records) r.completed = true;
+    EXPECT_EQ(p->GetLastLevel(), 50);
+}
+
+TEST_F(ProgressTest, Totals) {
+    PlayerInfo* p = Fresh();
+    for (int i = 0; i < PlayerInfo::kLevelCount; ++i) {
+        p->records[i].score = 2000000000; // the sum does not fit in 32 bits
+        p->records[i].stars = i;
+    }
+    EXPECT_EQ(p->GetTotalScore(), 100000000000LL);
+    EXPECT_EQ(p->GetTotalStars(), 1225);
+}
+
+TEST_F(ProgressTest, SaveWritesEveryKeyAndLoadRestores) {
+    PlayerInfo* p = Fresh();
+    for (int i = 0; i < PlayerInfo::kLevelCount; ++i) p->records[i] = LevelRecord{i % 2 == 0, i * 100 - 7, i % 3};
+    p->curLevel = 12;
+    p->Save();
+
+    auto rows = Stored();
+    EXPECT_EQ(rows.size(), 151u);
+    EXPECT_EQ(rows["SaveData"], "1");
+    EXPECT_EQ(rows["level_1_completed"], "1");
+    EXPECT_EQ(rows["level_1_score"], "-7");
+    EXPECT_EQ(rows["level_2_completed"], "0");
+    EXPECT_EQ(rows["level_50_score"], "4893");
+    EXPECT_EQ(rows["level_50_stars"], "1");
+
+    PlayerInfo* q = Loaded();
+    for (int i = 0; i < PlayerInfo::kLevelCount; ++i) {
+        EXPECT_EQ(q->records[i].completed, i % 2 == 0) << i;
+        EXPECT_EQ(q->records[i].score, i * 100 - 7) << i;
+        EXPECT_EQ(q->records[i].stars, i % 3) << i;
+    }
+}
+
+TEST_F(ProgressTest, LegacyFileIsMigratedOnce) {
+    for (size_t size : {size_t(628), size_t(700)}) { // bytes past 628 are ignored
+        SCOPED_TRACE(size);
+        std::remove(dir.file("UserData.db").c_str());
+        dir.write("Plumtarn.dat", LegacyFile(1000, size));
+
+        PlayerInfo* p = Loaded();
+        for (int i = 0; i < 7; ++i) EXPECT_EQ(p->legacyHeader[i], 0x01020304 * (i + 1));
+        for (int k = 0; k < PlayerInfo::kLevelCount; ++k) {
+            EXPECT_EQ(p->records[k].completed, k % 3 == 0) << k;
+            EXPECT_EQ(p->records[k].score, k == 7 ? -5 : 1000 + k) << k;
+            EXPECT_EQ(p->records[k].stars, k % 4) << k;
+        }
+        auto rows = Stored();
+        EXPECT_EQ(rows.size(), 151u);
+        EXPECT_EQ(rows["SaveData"], "1");
+        EXPECT_EQ(rows["level_8_score"], "-5");
+        EXPECT_TRUE(std::ifstream(dir.file("Plumtarn.dat")).good()); // left in place
+
+        // A changed legacy file is never read again.
+        dir.write("Plumtarn.dat", LegacyFile(5000));
+        PlayerInfo* again = Loaded();
+        EXPECT_EQ(again->records[1].score, 1001);
+        EXPECT_EQ(again->legacyHeader[0], 0);
+    }
+}
+
+TEST_F(ProgressTest, ShortLegacyFileIsNotMigrated) {
+    for (size_t size : {size_t(627), size_t(100), size_t(20), size_t(0)}) {
+        SCOPED_TRACE(size);
+        dir.write("Plumtarn.dat", LegacyFile(1000, size));
+        PlayerInfo* p = Fresh();
+        EXPECT_FALSE(p->LoadBin());
+        p = Loaded();
+        for (const LevelRecord& r : p->records) {
+            EXPECT_FALSE(r.completed);
+            EXPECT_EQ(r.score, 0);
+        }
+        EXPECT_TRUE(Stored().empty());
+    }
+}
+
+TEST_F(ProgressTest, ShortLegacyFileKeepsWhatWasRead) {
+    dir.write("Plumtarn.dat", LegacyFile(1000, 28 + 12 * 3 + 5));
+    PlayerInfo* p = Fresh();
+    EXPECT_FALSE(p->LoadBin());
+    EXPECT_EQ(p->legacyHeader[6], 0x01020304 * 7);
+    EXPECT_EQ(p->records[2].score, 1002);
+    EXPECT_EQ(p->records[3].score, 0);
+    std::remove(dir.file("Plumtarn.dat").c_str());
+    EXPECT_FALSE(Fresh()->LoadBin());
+}
+
+TEST_F(ProgressTest, UnusableStoreGivesFreshProgressAndKeepsTheFile) {
+    {
+        DirectDb other(dir.file("UserData.db"), "Other-pass1");
+        other.exec("create table valDB (val_name text primary key not null, val text not null)");
+        other.exec("insert into valDB values ('level_1_completed', '1')");
+    }
+    const std::string before = dir.read("UserData.db");
+    dir.write("Plumtarn.dat", LegacyFile(1000));
+    PlayerInfo* p = Loaded();
+    EXPECT_EQ(p->records[0].completed, false); // migrated in memory, then replaced by the store's defaults
+    EXPECT_EQ(p->GetLastLevel(), 1);
+    p->records[0] = LevelRecord{true, 50, 0};
+    p->Save();
+    sqliteDB::Destroy();
+    EXPECT_EQ(dir.read("UserData.db"), before);
+}
+
+// A child saves whole generations of progress in a loop and is killed at random moments; every reopen must
+// find the database readable and holding exactly one generation.
+void FillGeneration(PlayerInfo* p, int g) {
+    for (int n = 1; n <= PlayerInfo::kLevelCount; ++n) p->records[n - 1] = LevelRecord{(g + n) % 2 == 0, g * 100 + n, g};
+}
+
+int GenerationOf(const PlayerInfo* p) {
+    int g = p->records[0].stars;
+    for (int n = 1; n <= PlayerInfo::kLevelCount; ++n) {
+        const LevelRecord& r = p->records[n - 1];
+        if (r.completed != ((g + n) % 2 == 0) || r.score != g * 100 + n || r.stars != g) return -1;
+    }
+    return g;
+}
+
+TEST_F(ProgressTest, KilledDuringSaveLeavesWholeProgress) {
+    const std::string path = dir.file("UserData.db");
+    FillGeneration(Fresh(), 0);
+    PlayerInfo::share()->Save();
+    PlayerInfo::Destroy();
+    sqliteDB::Destroy();
+
+    std::mt19937 rng(12345);
+    int lastGeneration = 0;
+    int advanced = 0;
+    for (int round = 0; round < 12; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const int start = lastGeneration + 1;
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(ready[0]);
+            sqliteDB::Create(path);
+            PlayerInfo::Create();
+            PlayerInfo* p = PlayerInfo::share();
+            sqliteDB::Share()->getIntegerForKey("warm", 0); // pays the key derivation before signalling
+            if (write(ready[1], "r", 1) != 1) _exit(3);
+            for (int g = start;; ++g) {
+                FillGeneration(p, g);
+                p->Save();
+            }
+        }
+        close(ready[1]);
+        char c;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        close(ready[0]);
+        usleep(std::uniform_int_distribution<int>(0, 25000)(rng));
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        {
+            DirectDb direct(path, kPassword);
+            std::string check;
+            ASSERT_TRUE(direct.scalar("PRAGMA integrity_check", check));
+            EXPECT_EQ(check, "ok");
+        }
+        sqliteDB::Create(path);
+        ASSERT_TRUE(sqliteDB::Share()->ready);
+        EXPECT_TRUE(sqliteDB::Share()->getBoolForKey("SaveData", false));
+        PlayerInfo::Create();
+        PlayerInfo::share()->Load();
+        int g = GenerationOf(PlayerInfo::share());
+        ASSERT_GE(g, lastGeneration) << "round " << round;
+        if (g > lastGeneration) ++advanced;
+        lastGeneration = g;
+        PlayerInfo::Destroy();
+        sqliteDB::Destroy();
+    }
+    EXPECT_GT(advanced, 0); // the child did get saves through
+}
+
+} // namespace

@@ -1,0 +1,332 @@
+// The bridge under a real JVM: the test class com.Velmora.ObjCalls records what the core calls and calls the
+// core's exports as the host would.
+#include "platform/ObjCalls.h"
+
+#include "engine/Jni.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+JavaVM* g_vm = nullptr;
+JNIEnv* g_env = nullptr;
+jclass g_class = nullptr;
+std::time_t g_now = 0;
+
+std::time_t TestClock() { return g_now; }
+
+void JNICALL AdvanceClock(JNIEnv*, jclass, jint seconds) { g_now += seconds; }
+
+// One VM per process, started on first use (listing the tests starts none).
+void StartJvm() {
+    if (g_vm) return;
+    std::string classPath = std::string("-Djava.class.path=") + PLUMTARN_TEST_CLASSES;
+    JavaVMOption options[] = {
+        {const_cast<char*>(classPath.c_str()), nullptr},
+        {const_cast<char*>("-Xrs"), nullptr}, // leave the process's signals to the test runner
+        {const_cast<char*>("-XX:+UseSerialGC"), nullptr},
+        {const_cast<char*>("-XX:TieredStopAtLevel=1"), nullptr},
+        {const_cast<char*>("-Xshare:auto"), nullptr},
+    };
+    JavaVMInitArgs args{};
+    args.version = JNI_VERSION_1_8;
+    args.nOptions = sizeof options / sizeof options[0];
+    args.options = options;
+    args.ignoreUnrecognized = JNI_FALSE;
+    ASSERT_EQ(JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&g_env), &args), JNI_OK);
+
+    jclass local = g_env->FindClass("com/Velmora/ObjCalls");
+    ASSERT_NE(local, nullptr);
+    g_class = static_cast<jclass>(g_env->NewGlobalRef(local));
+    g_env->DeleteLocalRef(local);
+
+    const JNINativeMethod natives[] = {
+        {const_cast<char*>("onCreate"), const_cast<char*>("(Ljava/lang/String;Z)V"),
+         reinterpret_cast<void*>(&Java_com_Velmora_ObjCalls_onCreate)},
+        {const_cast<char*>("SetPackageName"), const_cast<char*>("(Ljava/lang/String;)V"),
+         reinterpret_cast<void*>(&Java_com_Velmora_ObjCalls_SetPackageName)},
+        {const_cast<char*>("GetUnityAdsID"), const_cast<char*>("()Ljava/lang/String;"),
+         reinterpret_cast<void*>(&Java_com_Velmora_ObjCalls_GetUnityAdsID)},
+        {const_cast<char*>("GetAdmobAppID"), const_cast<char*>("()Ljava/lang/String;"),
+         reinterpret_cast<void*>(&Java_com_Velmora_ObjCalls_GetAdmobAppID)},
+        {const_cast<char*>("GetAdmobID"), const_cast<char*>("()Ljava/lang/String;"),
+         reinterpret_cast<void*>(&Java_com_Velmora_ObjCalls_GetAdmobID)},
+        {const_cast<char*>("GetAdmobFS"), const_cast<char*>("()Ljava/lang/String;"),
+         reinterpret_cast<void*>(&Java_com_Velmora_ObjCalls_GetAdmobFS)},
+        {const_cast<char*>("GetAdmobReward"), const_cast<char*>("()Ljava/lang/String;"),
+         reinterpret_cast<void*>(&Java_com_Velmora_ObjCalls_GetAdmobReward)},
+        {const_cast<char*>("GetRewardVideoEnabled"), const_cast<char*>("()I"),
+         reinterpret_cast<void*>(&Java_com_Velmora_ObjCalls_GetRewardVideoEnabled)},
+        {const_cast<char*>("GetInterstitialEnabled"), const_cast<char*>("()I"),
+         reinterpret_cast<void*>(&Java_com_Velmora_ObjCalls_GetInterstitialEnabled)},
+        {const_cast<char*>("advanceClock"), const_cast<char*>("(I)V"), reinterpret_cast<void*>(&AdvanceClock)},
+    };
+    ASSERT_EQ(g_env->RegisterNatives(g_class, natives, sizeof natives / sizeof natives[0]), JNI_OK);
+}
+
+struct Bridge : ::testing::Test {
+    static void SetUpTestSuite() { StartJvm(); }
+    void SetUp() override {
+        ASSERT_NE(g_vm, nullptr);
+        eng::jni::setJavaVM(g_vm);
+        ObjCalls::SetClock(&TestClock);
+        CallJava("reset", "()V");
+        ASSERT_FALSE(g_env->ExceptionCheck());
+    }
+    void TearDown() override {
+        EXPECT_FALSE(g_env->ExceptionCheck()) << "a Java exception was left pending";
+        g_env->ExceptionClear();
+        ObjCalls::SetClock(nullptr);
+    }
+
+    static void CallJava(const char* name, const char* signature, ...) {
+        jmethodID m = g_env->GetStaticMethodID(g_class, name, signature);
+        ASSERT_NE(m, nullptr) << name;
+        va_list args;
+        va_start(args, signature);
+        g_env->CallStaticVoidMethodV(g_class, m, args);
+        va_end(args);
+    }
+    static std::string JavaString(jstring s) {
+        if (!s) return "<null>";
+        const char* chars = g_env->GetStringUTFChars(s, nullptr);
+        std::string out = chars;
+        g_env->ReleaseStringUTFChars(s, chars);
+        g_env->DeleteLocalRef(s);
+        return out;
+    }
+    static std::string CallJavaString(const char* name) {
+        jmethodID m = g_env->GetStaticMethodID(g_class, name, "()Ljava/lang/String;");
+        return JavaString(static_cast<jstring>(g_env->CallStaticObjectMethod(g_class, m)));
+    }
+    // The calls the core made since the last look, one per line.
+    static std::string Calls() { return CallJavaString("takeCalls"); }
+
+    static void SetInt(const char* field, int value) {
+        g_env->SetStaticIntField(g_class, g_env->GetStaticFieldID(g_class, field, "I"), value);
+    }
+    static void SetString(const char* field, const char* value) {
+        jstring s = value ? g_env->NewStringUTF(value) : nullptr;
+        g_env->SetStaticObjectField(g_class, g_env->GetStaticFieldID(g_class, field, "Ljava/lang/String;"), s);
+        if (s) g_env->DeleteLocalRef(s);
+    }
+    static void HostCreate(const std::string& packageName, bool tablet) {
+        jstring s = g_env->NewStringUTF(packageName.c_str());
+        CallJava("hostCreate", "(Ljava/lang/String;Z)V", s, static_cast<jboolean>(tablet));
+        g_env->DeleteLocalRef(s);
+    }
+};
+
+TEST_F(Bridge, HostCreateRecordsPackageAndTabletThenSignsInAndStartsAds) {
+    HostCreate("com.example.birds", true);
+    EXPECT_STREQ(ObjCalls::GetPackageName(), "com.example.birds");
+    EXPECT_TRUE(ObjCalls::isTablet());
+    EXPECT_EQ(Calls(), "onGameCenterInit()\nonADS_Init()\nonAdmobInit(8,0,false)\nonMediumAdsInit(4)");
+    HostCreate("com.example.phone", false);
+    EXPECT_FALSE(ObjCalls::isTablet());
+}
+
+TEST_F(Bridge, PackageNameKeepsAtMost255Characters) {
+    std::string longName;
+    for (int i = 0; i < 300; ++i) longName.push_back(static_cast<char>('a' + i % 26));
+    HostCreate(longName, false);
+    EXPECT_EQ(std::string(ObjCalls::GetPackageName()), longName.substr(0, 255));
+    Calls();
+
+    jstring s = g_env->NewStringUTF("com.example.short");
+    CallJava("hostSetPackageName", "(Ljava/lang/String;)V", s);
+    g_env->DeleteLocalRef(s);
+    EXPECT_STREQ(ObjCalls::GetPackageName(), "com.example.short");
+    EXPECT_EQ(Calls(), ""); // only onCreate calls into the host
+}
+
+TEST_F(Bridge, SettingsExports) {
+    const std::string expected = std::string(PLUMTARN_UNITY_ADS_ID) + "|" + PLUMTARN_ADMOB_APP_ID + "|" +
+                                 PLUMTARN_ADMOB_BANNER_ID + "|" + PLUMTARN_ADMOB_FS_ID + "|[]|0|1";
+    EXPECT_EQ(CallJavaString("hostSettings"), expected);
+    EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(Bridge, InterstitialWaitsSinceStartAndSinceTheLastShow) {
+    g_now = 1000;
+    ObjCalls::ADS_Init();
+    Calls();
+    SetInt("hasCache", 1);
+    const struct {
+        std::time_t now;
+        const char* calls;
+    } steps[] = {
+        {1010, ""},                            // 10 s after start
+        {1070, "onCB_HasCache()\nonCB_Show()"}, // 70 s after start
+        {1080, ""},                            // 10 s after the show
+        {1129, ""},
+        {1130, "onCB_HasCache()\nonCB_Show()"}, // exactly the wait
+    };
+    for (const auto& step : steps) {
+        g_now = step.now;
+        ObjCalls::ADS_ShowInterstitial(60);
+        EXPECT_EQ(Calls(), step.calls) << "at " << step.now;
+    }
+    // The time is taken again after the show: a show that takes 30 s starts the wait at its end.
+    SetInt("showAdvancesClock", 30);
+    g_now = 1200;
+    ObjCalls::ADS_ShowInterstitial(60);
+    EXPECT_EQ(Calls(), "onCB_HasCache()\nonCB_Show()");
+    SetInt("showAdvancesClock", 0);
+    g_now = 1280;
+    ObjCalls::ADS_ShowInterstitial(60);
+    EXPECT_EQ(Calls(), "");
+    g_now = 1290;
+    ObjCalls::ADS_ShowInterstitial(60);
+    EXPECT_EQ(Calls(), "onCB_HasCache()\nonCB_Show()");
+}
+
+TEST_F(Bridge, NoCachedAdLeavesTheWaitSoTheNextCallAsksAgain) {
+    g_now = 5000;
+    ObjCalls::ADS_ResetInterstitialWaittime();
+    g_now = 5030;
+    ObjCalls::ADS_ShowInterstitial(60);
+    EXPECT_EQ(Calls(), ""); // the reset counts as a show
+    g_now = 5100;
+    for (int cached : {0, 2, -1, 0}) {
+        SetInt("hasCache", cached);
+        ObjCalls::ADS_ShowInterstitial(60);
+        EXPECT_EQ(Calls(), "onCB_HasCache()") << cached;
+    }
+    SetInt("hasCache", 1);
+    ObjCalls::ADS_ShowInterstitial(60);
+    EXPECT_EQ(Calls(), "onCB_HasCache()\nonCB_Show()");
+}
+
+TEST_F(Bridge, HasCachedOnlyForOne) {
+    for (int cached : {1, 0, 2, -1}) {
+        SetInt("hasCache", cached);
+        EXPECT_EQ(ObjCalls::ADS_HasInterstitialCached(), cached == 1) << cached;
+    }
+}
+
+TEST_F(Bridge, BannerFlagIsKeptWhenTheHostLacksTheMethod) {
+    ObjCalls::AdsBannerVisibled(true);
+    EXPECT_TRUE(ObjCalls::AdsBannerIsVisibled());
+    ObjCalls::AdsBannerVisibled(false);
+    EXPECT_FALSE(ObjCalls::AdsBannerIsVisibled());
+    EXPECT_EQ(Calls(), "");
+}
+
+TEST_F(Bridge, CallsCarryTheirArguments) {
+    const struct {
+        void (*call)();
+        std::string expected;
+    } cases[] = {
+        {[] { ObjCalls::AuthenticateLocalUser(); }, "onGameCenterInit()"},
+        {[] { ObjCalls::AdsBannerInit(3, 25, true); }, "onAdmobInit(8,25,true)"},
+        {[] { ObjCalls::AdsBannerShutdown(); }, "onAdmobShutdown()"},
+        {[] { ObjCalls::MediumAdsInit(9); }, "onMediumAdsInit(4)"},
+        {[] { ObjCalls::MediumAdsShutdown(); }, "onMediumAdsShutdown()"},
+        {[] { ObjCalls::MediumAdsVisibled(true); }, "onMediumAdsVisibled(true)"},
+        {[] { ObjCalls::MediumAdsVisibled(false); }, "onMediumAdsVisibled(false)"},
+        {[] { ObjCalls::SleepEnabled(false); }, "onSleepEnabled(false)"},
+        {[] { ObjCalls::OpenURL("https://example.org/v\xc3\xb6gel"); }, "onCallOpenUrl(https://example.org/v\xc3\xb6gel)"},
+        {[] { ObjCalls::SendMailTo("to@example.org", "Hello"); }, "onSendMail(to@example.org,Hello)"},
+        {[] { ObjCalls::CloseGameCenter(); }, "onCloseGameCenter()"},
+        {[] { ObjCalls::ShowAchievement(); }, "onShowAchievement()"},
+        {[] { ObjCalls::ShowLeaderboard(); }, "onShowLeaderboards()"},
+        {[] { ObjCalls::ReportScore(123456, "board.total"); }, "onReportScore(123456,board.total,0)"},
+        {[] { ObjCalls::ReportAchievement(100, "ach.first"); }, "onReportAchievement(100,ach.first,1)"},
+        {[] { ObjCalls::ShowMoreApps(); }, std::string("onCallOpenUrl(") + PLUMTARN_STORE_DEV_URL PLUMTARN_STORE_DEV_ID ")"},
+        {[] { ObjCalls::CheckAppUpdate(true); }, ""},
+    };
+    for (const auto& c : cases) {
+        c.call();
+        EXPECT_EQ(Calls(), c.expected);
+    }
+    EXPECT_TRUE(ObjCalls::IsConnectionAvailable());
+    EXPECT_TRUE(ObjCalls::IsGameCenterAvailable());
+}
+
+TEST_F(Bridge, RequestReviewOnlyOneForOne) {
+    for (int answer : {1, 0, 2, -1, 256 + 1}) {
+        SetInt("review", answer);
+        EXPECT_EQ(ObjCalls::RequestReview(), answer == 1 ? 1 : 0) << answer;
+        EXPECT_EQ(Calls(), "onRequestReview()");
+    }
+}
+
+TEST_F(Bridge, PlayerStringsAreNullWhileEmpty) {
+    const struct {
+        const char* field;
+        const char* (*get)();
+    } getters[] = {{"playerName", &ObjCalls::GetPlayerName}, {"playerId", &ObjCalls::GetPlayerID}};
+    for (const auto& g : getters) {
+        SCOPED_TRACE(g.field);
+        SetString(g.field, "");
+        EXPECT_EQ(g.get(), nullptr); // not signed in yet
+        SetString(g.field, "Robin \xe2\x98\x85");
+        const char* text = g.get();
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text, "Robin \xe2\x98\x85");
+        SetString(g.field, nullptr);
+        EXPECT_EQ(g.get(), nullptr);
+    }
+}
+
+TEST_F(Bridge, DeviceIdIsFetchedEachTime) {
+    SetString("deviceId", "dev-1");
+    EXPECT_STREQ(ObjCalls::GetDeviceID(), "dev-1");
+    SetString("deviceId", "dev-2");
+    EXPECT_STREQ(ObjCalls::GetDeviceID(), "dev-2");
+    EXPECT_EQ(Calls(), "getUniquePsuedoID()\ngetUniquePsuedoID()");
+}
+
+TEST_F(Bridge, HostExceptionsDoNotEscape) {
+    SetString("throwIn", "onGameCenterInit");
+    HostCreate("com.example.birds", false);
+    EXPECT_FALSE(g_env->ExceptionCheck());
+    EXPECT_EQ(Calls(), "onGameCenterInit()\nonADS_Init()\nonAdmobInit(8,0,false)\nonMediumAdsInit(4)");
+
+    const struct {
+        const char* method;
+        void (*call)();
+    } cases[] = {
+        {"onCallOpenUrl", [] { ObjCalls::OpenURL("x"); }},
+        {"onRequestReview", [] { EXPECT_EQ(ObjCalls::RequestReview(), 0); }},
+        {"onGetPlayerName", [] { EXPECT_EQ(ObjCalls::GetPlayerName(), nullptr); }},
+        {"onCB_HasCache", [] { g_now += 100000; ObjCalls::ADS_ShowInterstitial(0); }},
+    };
+    SetInt("review", 1);
+    SetInt("hasCache", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.method);
+        SetString("throwIn", c.method);
+        c.call();
+        EXPECT_FALSE(g_env->ExceptionCheck());
+        EXPECT_EQ(Calls(), std::string(c.method) + (std::strcmp(c.method, "onCallOpenUrl") == 0 ? "(x)" : "()"));
+    }
+}
+
+TEST_F(Bridge, CallsFromAnotherAttachedThread) {
+    // The render thread is not the thread that made the VM; the engine attaches it.
+    std::string seen;
+    std::thread render([&seen] {
+        ObjCalls::ShowLeaderboard();
+        JNIEnv* env = eng::jni::getEnv();
+        jclass cls = env->FindClass("com/Velmora/ObjCalls");
+        jmethodID m = env->GetStaticMethodID(cls, "takeCalls", "()Ljava/lang/String;");
+        auto s = static_cast<jstring>(env->CallStaticObjectMethod(cls, m));
+        const char* chars = env->GetStringUTFChars(s, nullptr);
+        seen = chars;
+        env->ReleaseStringUTFChars(s, chars);
+        env->DeleteLocalRef(s);
+        env->DeleteLocalRef(cls);
+        g_vm->DetachCurrentThread();
+    });
+    render.join();
+    EXPECT_EQ(seen, "onShowLeaderboards()");
+}
+
+} // namespace
