@@ -13,6 +13,7 @@ clang libclang-rt-14-dev
 xvfb xauth
 fonts-wqy-microhei fonts-comic-neue fonts-dejavu-core
 lame sox
+python3 python3-pil
 "
 
 missing=""

@@ -1,0 +1,23 @@
+#!/bin/sh
+# Regenerates all of Plumtarn's content under resources/Data, then checks it.
+# Deterministic: running it twice gives the same bytes. Review pictures (contact sheet,
+# screen mock-ups, font samples, animation poses) go to build-assets/, which is not shipped.
+set -eu
+cd "$(dirname "$0")/.."
+PY=/usr/bin/python3   # Debian's Python, which has python3-pil
+$PY tools/gen_art.py
+$PY tools/gen_anims.py
+$PY tools/gen_strings.py
+$PY tools/gen_fonts.py
+$PY tools/gen_levels.py
+sh tools/gen_sounds.sh > /dev/null
+$PY tools/gen_contact.py
+$PY tools/check_levels.py
+$PY tools/check_fonts.py
+$PY tools/check_anims.py
+$PY tools/check_content.py
+# drop every level's birds in Box2D to see the real pile (needs g++ and libbox2d-dev)
+mkdir -p build-assets
+g++ -O2 -std=c++17 tools/check_pile.cpp -lbox2d -o build-assets/check_pile
+build-assets/check_pile resources/Data > build-assets/pile_report.txt
+echo "pile: ok (build-assets/pile_report.txt)"
