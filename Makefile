@@ -19,15 +19,17 @@ build: deps
 play: build
 	./$(BUILD)/plumtarn $(ARGS)
 
-# Every test: the normal build, then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
-# (the JVM tests excepted: the JVM does not run under the sanitizer).
+# Every test: the normal build, then the same tests built with clang under AddressSanitizer and
+# UndefinedBehaviorSanitizer, with the fuzz targets run briefly (the JVM tests excepted: the JVM does not run
+# under the sanitizer).
 test: test-fast test-asan
 
 test-fast: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPLUMTARN_SANITIZE=ON -DPLUMTARN_BENCH=OFF
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPLUMTARN_SANITIZE=ON \
+	  -DPLUMTARN_FUZZ=ON -DPLUMTARN_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -LE jvm
 

@@ -1,6 +1,6 @@
 // plumtarn: the desktop executable. Opens a window, or runs headless (--headless, or when no display can be
 // opened), and runs the game.
-#include "engine/Application.h"
+#include "app/GameApp.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Host.h"
@@ -9,25 +9,6 @@
 
 #include <cstdio>
 #include <string>
-
-namespace {
-
-// Until the game's scenes are in, the application shows an empty scene.
-class DesktopApp : public eng::Application {
-public:
-    bool applicationDidFinishLaunching() override {
-        eng::Director* d = eng::Director::getInstance();
-        d->setView(eng::View::getInstance());
-        d->setAnimationInterval(1.0 / 60);
-        d->setFixedStepUpdating(true);
-        d->runWithScene(eng::Scene::create());
-        return true;
-    }
-    void applicationDidEnterBackground() override { eng::Director::getInstance()->pause(); }
-    void applicationWillEnterForeground() override { eng::Director::getInstance()->resume(); }
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
     eng::HostOptions options;
@@ -46,7 +27,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        DesktopApp app;
+        GameApp app;
         std::unique_ptr<eng::Host> host;
         if (!options.headless) {
             host = eng::createWindowHost(options, error);
