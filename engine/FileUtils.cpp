@@ -87,7 +87,7 @@ bool FileUtils::addArchive(const std::string& name, const std::string& password)
     if (!name.empty() && name[0] != '/' && !m_archiveDirectory.empty()) path = joinPath(m_archiveDirectory, name);
     auto archive = std::make_unique<ZipArchive>(path, password);
     if (!archive->isOpen()) {
-        log("FileUtils: cannot open the archive %s", path.c_str());
+        debugLog("FileUtils: cannot open the archive %s", path.c_str());
         return false;
     }
     m_archives.push_back(std::move(archive));
@@ -184,7 +184,7 @@ std::string FileUtils::getWritablePath() {
             m_writablePath = "./plumtarn/";
         }
     }
-    if (!makeDirectories(m_writablePath)) log("FileUtils: cannot create %s", m_writablePath.c_str());
+    if (!makeDirectories(m_writablePath)) debugLog("FileUtils: cannot create %s", m_writablePath.c_str());
     return m_writablePath;
 }
 

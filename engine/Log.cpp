@@ -21,6 +21,16 @@ void log(const char* format, ...) {
     std::fputc('\n', stderr);
 }
 
+void debugLog(const char* format, ...) {
+    static const bool enabled = std::getenv("PLUMTARN_DEBUG") != nullptr;
+    if (!enabled) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+}
+
 void messageBox(const char* message, const char* title) {
     std::string m = message ? message : "";
     std::string t = title ? title : "";

@@ -115,7 +115,7 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist, const s
     bool ok = false;
     std::string text = FileUtils::getInstance()->getContents(plist, &ok);
     if (!ok) {
-        log("SpriteFrameCache: cannot read %s", plist.c_str());
+        debugLog("SpriteFrameCache: cannot read %s", plist.c_str());
         return false;
     }
     std::string texName = textureFile;
@@ -193,7 +193,7 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistText, Tex
             if (parseNumbers(textOf(d, "spriteSourceSize"), s, 2) == 2) original = Size(s[0], s[1]);
             rotated = boolOf(d, "textureRotated");
         } else {
-            log("SpriteFrameCache: unsupported plist format %d", format);
+            debugLog("SpriteFrameCache: unsupported plist format %d", format);
             return false;
         }
         if (original.width <= 0 || original.height <= 0) original = rect.size;
@@ -276,7 +276,7 @@ bool Sprite::initWithSpriteFrameName(const char* name) {
     if (!name) return false;
     SpriteFrame* frame = SpriteFrameCache::getInstance()->spriteFrameByName(name);
     if (!frame) {
-        log("Sprite: no sprite frame named %s", name);
+        debugLog("Sprite: no sprite frame named %s", name);
         return false;
     }
     return initWithSpriteFrame(frame);

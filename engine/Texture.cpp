@@ -81,7 +81,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     Texture2D* texture = Texture2D::createWithData(data, size);
     delete[] data;
     if (!texture) {
-        log("TextureCache: cannot load %s", file.c_str());
+        debugLog("TextureCache: cannot load %s", file.c_str());
         return nullptr;
     }
     texture->retain();
