@@ -1,11 +1,14 @@
 // The desktop host: an SDL2 window, portrait and resizable, letterboxed by the director's show-all view.
 // The mouse is one finger; Escape/Backspace are the back key, F1 the menu key; the arrow keys tilt the device
 // and S shakes it; minimising or losing focus sends the application to the background; F12 saves a screenshot.
+// Sound plays through SDL_mixer; when no audio device can be opened the calls are only recorded.
 #include "engine/Application.h"
+#include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Host.h"
 #include "engine/Log.h"
 #include "engine/Touch.h"
+#include "engine/backend/sdl/MixerAudio.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 
 #include <SDL.h>
@@ -27,6 +30,9 @@ public:
 
     ~WindowHost() override {
         setMessageBoxHandler(nullptr);
+        // Close the audio device with the window; later calls (if any) are recorded.
+        if (m_mixer && AudioEngine::getInstance()->getBackend() == m_mixer)
+            AudioEngine::getInstance()->setBackend(new RecordingAudioBackend());
         if (Director::exists()) Director::getInstance()->setRenderer(nullptr);
         SDL_DestroyRenderer(m_sdlRenderer);
         SDL_DestroyWindow(m_window);
@@ -39,6 +45,10 @@ public:
             std::fprintf(stderr, "[message box] %s: %s\n", title.c_str(), message.c_str());
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(), m_window);
         });
+        std::string audioError;
+        m_mixer = MixerAudioBackend::open(audioError);
+        if (m_mixer) AudioEngine::getInstance()->setBackend(m_mixer);
+        else std::fprintf(stderr, "plumtarn: no sound (%s)\n", audioError.c_str());
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(m_sdlRenderer, &w, &h);
         View::getInstance()->setFrameSize(float(w), float(h));
@@ -177,6 +187,7 @@ private:
     }
 
     HostOptions m_options;
+    MixerAudioBackend* m_mixer = nullptr; // owned by the audio engine once installed
     SDL_Window* m_window;
     SDL_Renderer* m_sdlRenderer;
     bool m_vsync;
