@@ -2,28 +2,55 @@
 // opened), and runs the game.
 #include "app/GameApp.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
 #include "engine/Host.h"
-#include "engine/Layer.h"
 #include "engine/backend/headless/HeadlessHost.h"
+#include "screens/LevelLauncher.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+
+namespace {
+
+const char kGameFlagsHelp[] = " [--level N] [--report FILE]";
+
+bool parseLevel(const std::string& text, int& level) {
+    char* end = nullptr;
+    long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || n < 1 || n > 50) return false;
+    level = static_cast<int>(n);
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     eng::HostOptions options;
     std::string error;
     bool help = false;
-    const std::string gameHelp;
-    if (!eng::parseHostOptions(argc, argv, {}, options, error, help)) {
-        std::fprintf(stderr, "plumtarn: %s\n%s\n", error.c_str(), eng::hostUsage(argv[0], gameHelp).c_str());
+    auto usage = [&] { return eng::hostUsage(argv[0], kGameFlagsHelp); };
+    if (!eng::parseHostOptions(argc, argv, {"--level", "--report"}, options, error, help)) {
+        std::fprintf(stderr, "plumtarn: %s\n%s\n", error.c_str(), usage().c_str());
         return 2;
     }
     if (help) {
-        std::printf("%s\n", eng::hostUsage(argv[0], gameHelp).c_str());
+        std::printf("%s\n", usage().c_str());
         return 0;
     }
+    int level = 0;
+    std::string report;
+    for (const auto& flag : options.gameFlags) {
+        if (flag.first == "--level" && !parseLevel(flag.second, level)) {
+            std::fprintf(stderr, "plumtarn: bad level '%s' (1 to 50)\n%s\n", flag.second.c_str(), usage().c_str());
+            return 2;
+        }
+        if (flag.first == "--report") report = flag.second;
+    }
     eng::applyCommonOptions(options, argv[0]);
+    // Until the title screen is in, the game opens on a level: the first one unless --level says otherwise.
+    if (level == 0) level = 1;
+    GameApp::SetFirstScene([level] { return CreateLevelScene(level); });
 
     int status = 0;
     {
@@ -42,6 +69,14 @@ int main(int argc, char** argv) {
         if (!host) host.reset(new eng::HeadlessHost(options));
         status = host->run(app);
         eng::Director::destroyInstance();
+    }
+    if (!report.empty()) {
+        std::ofstream out(report);
+        out << LevelReportJson() << "\n";
+        if (!out) {
+            std::fprintf(stderr, "plumtarn: cannot write the report %s\n", report.c_str());
+            return status ? status : 1;
+        }
     }
     return status;
 }

@@ -1,0 +1,187 @@
+#include "board/BubbleManager.h"
+
+#include "data/Stage.h"
+#include "engine/Layer.h"
+#include "physics/Border.h"
+#include "physics/PhysicWorld.h"
+#include "physics/PhysicsSpriteEx.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+// Spawned birds wait here, parked, before they drop one after another.
+const eng::Vec2 kSpawnPoint(200.0f, 2000.0f);
+const float kDropGap = 0.02f;
+} // namespace
+
+BubbleManager::BubbleManager(eng::Layer* layer) : m_world(new PhysicWorld(layer)) {}
+
+BubbleManager::~BubbleManager() {
+    clear();
+    delete m_world;
+    m_world = nullptr;
+}
+
+eng::Layer* BubbleManager::Layer() const { return m_world ? m_world->m_layer : nullptr; }
+
+BubbleManager* BubbleManager::FromLayer(eng::Node* layer) {
+    auto* owner = dynamic_cast<BoardOwner*>(layer);
+    return owner ? owner->GetManager() : nullptr;
+}
+
+void BubbleManager::defaultValue() {
+    m_score = 0;
+    m_tagCounter = kFirstBirdTag;
+    m_linkColor = BUBBLE_COLOR_NONE;
+    m_arounds.clear();
+    m_lastLinked = nullptr;
+    m_checkFunc = nullptr;
+    m_initFunc = 0;
+    m_checkType = 0;
+    m_deadSec = 0;
+    m_interval = 0;
+    m_addCount = 0;
+    m_collect = 0;
+    m_minAdd = m_maxAdd = 0;
+    m_collected = 0;
+    m_timer = 0;
+    m_addTimer = 0;
+    m_lastLinkCount = 0;
+    m_result = 0;
+    m_overflow = 200;
+    m_colorCount = 1;
+    m_bossHp = 0;
+    m_bossDir = eng::Vec2();
+    m_bossMoveTime = m_bossRestTime = 0;
+    m_bossResting = false;
+}
+
+bool BubbleManager::Create(int level) {
+    defaultValue();
+    return initBoard(level);
+}
+
+bool BubbleManager::initBoard(int level) {
+    if (!m_border) {
+        m_border = new Border(m_world);
+        m_border->Create();
+    }
+    Stage* stage = Stage::shareStage();
+    const Level_Data* data = stage ? stage->GetLevel(level) : nullptr;
+    if (!data) return true;
+
+    m_overflow = data->overflow;
+    // The colour indexes a nine-entry table through rand() mod m_colorCount.
+    m_colorCount = std::clamp<int>(data->bubbles, 1, kBubbleColorCount);
+
+    if (data->init_func == 2)
+        CreateCollectStage(this, data->bubble_base, float(data->min_add), float(data->max_add));
+    else if (data->init_func == 1)
+        CreateTimerStage(this, data->bubble_base, data->interval, float(data->add_count));
+
+    switch (data->check_func) {
+    case 1: CheckBubbleCollector(this, data->collect, 0); m_checkFunc = UpdateBubbleCollector; break;
+    case 2: CheckStarCollector(this, data->star_level, 0); m_checkFunc = UpdateStarCollector; break;
+    case 3: CheckTimeBubbleCollector(this, data->dead_sec, data->collect); m_checkFunc = UpdateTimeBubbleCollector; break;
+    case 4: CheckTimeStarCollector(this, data->star_level, data->dead_sec); m_checkFunc = UpdateTimeStarCollector; break;
+    case 5: CheckBoss1Collector(this, data->hp, data->star_level); m_checkFunc = UpdateBoss1Collector; break;
+    case 6: CheckBoss2Collector(this, data->hp, data->star_level); m_checkFunc = UpdateBoss2Collector; break;
+    case 7: CheckBoss3Collector(this, data->hp, data->star_level); m_checkFunc = UpdateBoss3Collector; break;
+    case 8: CheckBoss4Collector(this, data->hp, data->star_level); m_checkFunc = UpdateBoss4Collector; break;
+    case 9: CheckBoss5Collector(this, data->hp, data->star_level); m_checkFunc = UpdateBoss5Collector; break;
+    default: return true;
+    }
+    m_checkType = data->check_func;
+    return true;
+}
+
+Bubble* BubbleManager::createBubble(int color) {
+    if (color < 0 || color >= kBubbleColorCount) return nullptr;
+    auto* bird = new Bubble(m_world);
+    bird->Create(m_tagCounter, g_bubbleFrameNames[color], true);
+    bird->setBubbleColor(static_cast<BUBBLE_COLOR>(color));
+    m_bubbles.push_back(bird);
+    m_starBubbles.push_back(bird);
+    return bird;
+}
+
+Bubble* BubbleManager::randomBubble() {
+    int r = std::rand();
+    auto* bird = new Bubble(m_world);
+    int color = r % std::max(m_colorCount, 1);
+    bird->Create(m_tagCounter, g_bubbleFrameNames[color], false);
+    bird->setBubbleColor(static_cast<BUBBLE_COLOR>(color));
+    m_bubbles.push_back(bird);
+    return bird;
+}
+
+bool BubbleManager::ShootBubble(int n) {
+    float delay = 0;
+    for (int i = 0; i < n; ++i) {
+        Bubble* bird = nullptr;
+        if (m_checkType == 8 && m_starBubbles.size() < 6) bird = createBubble(std::rand() % std::max(m_colorCount, 1));
+        if (!bird) bird = randomBubble();
+        bird->setPosition(kSpawnPoint, 1);
+        bird->dropBubble(delay);
+        delay += kDropGap;
+    }
+    return true;
+}
+
+void BubbleManager::update(float dt) {
+    if (m_world) m_world->Step(dt);
+    BubbleExplode(dt);
+    if (m_checkType >= 5 && m_checkType <= 9) UpdateBoss(dt);
+    if (m_result != 0) return;
+
+    // Falling birds push pinned ones during the step; put them back.
+    for (Bubble* bird : m_starBubbles) {
+        if (!bird || bird->m_pinPos == eng::Vec2()) continue;
+        if (b2Body* body = bird->getBody()) {
+            if (body->GetType() != b2_staticBody) {
+                body->SetLinearVelocity(b2Vec2(0, 0));
+                body->SetAngularVelocity(0);
+            }
+        }
+        bird->setPosition(bird->m_pinPos, 0);
+    }
+
+    if (m_checkFunc) m_result = m_checkFunc(this, dt);
+}
+
+Bubble* BubbleManager::GetRandomBubble() {
+    if (m_bubbles.empty()) return nullptr;
+    size_t k = static_cast<size_t>(std::rand()) % m_bubbles.size();
+    size_t i = 0;
+    for (Bubble* bird : m_bubbles) {
+        if (i++ >= k && bird) return bird;
+    }
+    return nullptr;
+}
+
+void BubbleManager::clear() {
+    for (Bubble* bird : m_bubbles) {
+        if (!bird) continue;
+        bird->Destroy();
+        delete bird;
+    }
+    m_bubbles.clear();
+    m_starBubbles.clear();
+    // The chain only ever points at birds of m_bubbles; a chain that outlived them would dangle.
+    m_linkList.clear();
+    m_arounds.clear();
+    m_lastLinked = nullptr;
+    if (m_border) {
+        m_border->Destroy();
+        delete m_border;
+        m_border = nullptr;
+    }
+    CleanObjects();
+}
+
+void BubbleManager::Destroy() {
+    clear();
+    delete m_world;
+    m_world = nullptr;
+}

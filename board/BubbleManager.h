@@ -1,0 +1,156 @@
+#pragma once
+// The board of one level: it owns the physics world, the container's walls, every bird and every piece of
+// debris; it feeds the container, keeps star birds pinned, turns the player's drags into chains, bursts them,
+// runs the level's goal once per frame and, in boss levels, moves the boss and strikes it with lightning.
+// The game layer reads the published counters (m_score, m_result, sizes of m_bubbles and m_starBubbles, ...).
+#include "board/Bubble.h"
+#include "engine/Types.h"
+
+#include <box2d/box2d.h>
+
+#include <list>
+#include <set>
+#include <vector>
+
+namespace eng {
+class Layer;
+class Node;
+} // namespace eng
+class Border;
+class GameObj;
+class PhysicWorld;
+class BubbleManager;
+
+// The layer a board draws on, as the boss and its callbacks see it: they find their board through it.
+class BoardOwner {
+public:
+    virtual ~BoardOwner() = default;
+    virtual BubbleManager* GetManager() const = 0;
+};
+
+class BubbleManager {
+public:
+    // 0 go on, 1 won, 2 lost.
+    typedef int (*CheckFunc)(BubbleManager* manager, float dt);
+
+    static constexpr int kFirstBirdTag = 1000;
+    static constexpr int kBossTag = 997;
+    static constexpr int kBeamTag = 999;
+    static constexpr int kShortestBurst = 3;
+    static constexpr float kDebrisLifetime = 0.6f;
+
+    explicit BubbleManager(eng::Layer* layer);
+    ~BubbleManager();
+    BubbleManager(const BubbleManager&) = delete;
+    BubbleManager& operator=(const BubbleManager&) = delete;
+
+    // --- the board ---
+    // `level` is 1-based. Always true; a level without a record gives walls and nothing else.
+    bool Create(int level);
+    void defaultValue();
+    bool initBoard(int level);
+    // A star bird of `color`, listed in m_bubbles and m_starBubbles; null for a colour outside 0 ... 8.
+    Bubble* createBubble(int color);
+    Bubble* randomBubble();
+    bool ShootBubble(int n);
+    void update(float dt);
+    Bubble* GetRandomBubble();
+    void clear();
+    void Destroy();
+    bool gameEnd() { return true; }
+
+    // --- linking (points in metres) ---
+    bool MouseDown(const b2Vec2& point);
+    bool MouseMove(const b2Vec2& point);
+    bool MouseUp(const b2Vec2& point);
+    b2Body* GetBall(const b2Vec2& point);
+    void GetArounds(Bubble* bird, std::vector<Bubble*>& out);
+
+    // --- bursting and debris ---
+    void GenParts(float x, float y, const char* frame, int kind);
+    void BubbleExplode(float dt);
+    void CleanObjects();
+    // n × (n div 3) × 10.
+    static int ChainScore(int n);
+
+    // --- goals and spawning ---
+    static bool CreateTimerStage(BubbleManager* manager, int base, float interval, float addCount);
+    static bool CreateCollectStage(BubbleManager* manager, int base, float minAdd, float maxAdd);
+    static bool CheckBubbleCollector(BubbleManager* manager, int collect, int ignored);
+    static bool CheckStarCollector(BubbleManager* manager, int starLevel, int ignored);
+    static bool CheckTimeBubbleCollector(BubbleManager* manager, int deadSec, int collect);
+    static bool CheckTimeStarCollector(BubbleManager* manager, int starLevel, int deadSec);
+    static bool CheckBoss1Collector(BubbleManager* manager, int hp, int starLevel);
+    static bool CheckBoss2Collector(BubbleManager* manager, int hp, int starLevel);
+    static bool CheckBoss3Collector(BubbleManager* manager, int hp, int starLevel);
+    static bool CheckBoss4Collector(BubbleManager* manager, int hp, int starLevel);
+    static bool CheckBoss5Collector(BubbleManager* manager, int hp, int starLevel);
+    static int UpdateBubbleCollector(BubbleManager* manager, float dt);
+    static int UpdateStarCollector(BubbleManager* manager, float dt);
+    static int UpdateTimeBubbleCollector(BubbleManager* manager, float dt);
+    static int UpdateTimeStarCollector(BubbleManager* manager, float dt);
+    static int UpdateBoss1Collector(BubbleManager* manager, float dt);
+    static int UpdateBoss2Collector(BubbleManager* manager, float dt);
+    static int UpdateBoss3Collector(BubbleManager* manager, float dt);
+    static int UpdateBoss4Collector(BubbleManager* manager, float dt);
+    static int UpdateBoss5Collector(BubbleManager* manager, float dt);
+    void UpdateBase(float dt);
+    void CreateStarLevel(int id);
+
+    // --- the boss ---
+    void UpdateBoss(float dt);
+    // Points in pixels. Mode 0 hurts (goal types other than 8) and shows a beam unless one is shown already;
+    // mode 1 re-aims an existing beam.
+    void FlashBeam(const eng::Vec2& from, const eng::Vec2& to, int tag, int mode);
+    static void callbackRemoveFlashBeam(eng::Node* node);
+    static void onBossHurt(eng::Node* node);
+    // Hit points a beam takes for a burst chain of n birds (goal types 5, 6, 7 and 9).
+    static int BeamDamage(int n);
+    // The board a node of the game layer belongs to, or null.
+    static BubbleManager* FromLayer(eng::Node* layer);
+
+    // Fields, in the order the game documents them.
+    std::list<Bubble*> m_bubbles;           // owning, in creation order
+    Border* m_border = nullptr;             // owning
+    int m_score = 0;
+    PhysicWorld* m_world = nullptr;         // owning
+    int m_tagCounter = kFirstBirdTag;
+    BUBBLE_COLOR m_linkColor = BUBBLE_COLOR_NONE;
+    std::vector<Bubble*> m_arounds;         // birds around the chain's tail
+    std::list<Bubble*> m_linkList;          // the chain, first touched bird first
+    Bubble* m_lastLinked = nullptr;         // the chain's tail
+    std::list<Bubble*> m_starBubbles;       // star birds still on the board (also in m_bubbles)
+    std::set<GameObj*, GameObj::CreationOrder> m_objects; // debris waiting to expire, oldest first; owning
+    CheckFunc m_checkFunc = nullptr;
+    int m_initFunc = 0;                     // spawn mode: 0 none, 1 timed, 2 after each burst
+    int m_checkType = 0;                    // goal type 1 ... 9
+    float m_deadSec = 0;
+    float m_interval = 0;
+    int m_addCount = 0;
+    int m_collect = 0;
+    int m_minAdd = 0, m_maxAdd = 0;
+    int m_collected = 0;
+    float m_timer = 0;                      // seconds played (timed levels) or the boss clock (boss levels)
+    float m_addTimer = 0;
+    int m_lastLinkCount = 0;
+    int m_result = 0;                       // 0 playing, 1 won, 2 lost
+    int m_overflow = 200;
+    int m_colorCount = 1;
+    int m_bossHp = 0;
+    eng::Vec2 m_bossDir;
+    float m_bossMoveTime = 0, m_bossRestTime = 0;
+
+private:
+    // Whether the boss rests: its clock alone cannot tell, since a rest runs the clock from -1 up to the rest
+    // length, through the values a move uses.
+    bool m_bossResting = false;
+
+    eng::Layer* Layer() const;
+    // The bird under `point`, with its body woken; `body` gets the picked body (null when nothing is there).
+    Bubble* Pick(const b2Vec2& point, b2Body** body);
+    void Tint(Bubble* bird, bool chained);
+    void Burst();
+    eng::Node* Boss() const;
+    void AimBoss(eng::Node* boss);
+    static int CheckCommon(BubbleManager* manager, float dt, bool won, bool timed);
+};

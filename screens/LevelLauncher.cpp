@@ -1,0 +1,36 @@
+#include "screens/LevelLauncher.h"
+
+#include "animation/SprX_Manager.h"
+#include "app/Sound.h"
+#include "data/PlayerInfo.h"
+#include "engine/Layer.h"
+#include "screens/GameScene.h"
+
+#include <cstdio>
+
+eng::Scene* CreateLevelScene(int level) {
+    if (!PlayerInfo::share()) {
+        PlayerInfo::Create();
+        PlayerInfo::share()->Load();
+    }
+    PlayerInfo::share()->curLevel = level - 1;
+    SprX_Manager::Create();
+    PreloadSfx();
+    eng::Scene* scene = eng::Scene::create();
+    if (GameScene* layer = GameScene::create()) scene->addChild(layer, 0, GameScene::kTag);
+    return scene;
+}
+
+std::string LevelReportJson() {
+    const LevelReport& r = GameScene::LastReport();
+    static const char* const kResults[] = {"playing", "won", "lost"};
+    const char* result = !r.valid ? "none" : (r.result >= 0 && r.result <= 2 ? kResults[r.result] : "unknown");
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "{\"level\":%d,\"result\":\"%s\",\"result_code\":%d,\"score\":%d,\"birds\":%d,\"collected\":%d,"
+                  "\"collect\":%d,\"stars_left\":%d,\"goal_type\":%d,\"time_limit\":%.3f,\"time_played\":%.3f,"
+                  "\"boss_hp\":%d,\"frames\":%ld}",
+                  r.level, result, r.result, r.score, r.birds, r.collected, r.collect, r.starsLeft, r.checkType,
+                  double(r.deadSec), double(r.timer), r.bossHp, r.frames);
+    return text;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Starting one level directly, without the menus (the desktop's --level flag), and the outcome of a run as a
+// small JSON object (its --report flag).
+#include <string>
+
+namespace eng {
+class Scene;
+}
+
+// A scene holding the game layer (tag 888) of level `level` (1-based), with the level's music. It first makes
+// what the splash screen would have made: the player's progress (restored from the store), the animation
+// cache and the preloaded sounds. Call it once the application has launched (the level table is loaded).
+eng::Scene* CreateLevelScene(int level);
+
+// The board's counters as the last game layer left them: level, result, score, birds on the board, freed
+// birds and target, star birds left, goal type, time limit and time played, boss hit points, frames run.
+// {"level":0,...,"result":"none"} when no level has run.
+std::string LevelReportJson();

@@ -1,0 +1,279 @@
+// The board of one level: building it, spawning, the per-frame order, goals and star layouts.
+#include "BoardKit.h"
+
+#include "physics/Border.h"
+
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+int Dynamic(const BubbleManager* m) {
+    int n = 0;
+    for (Bubble* b : m->m_bubbles) n += b->getBody()->GetType() == b2_dynamicBody;
+    return n;
+}
+
+TEST_F(BoardTest, CreateSetsEveryCounterAndAnUnknownLevelGivesBareWalls) {
+    BubbleManager* m = Board(42); // no such row
+    EXPECT_NE(m->m_border, nullptr);
+    EXPECT_NE(m->m_border->m_bottom, nullptr);
+    EXPECT_TRUE(m->m_bubbles.empty());
+    EXPECT_EQ(m->m_checkFunc, nullptr);
+    EXPECT_EQ(m->m_checkType, 0);
+    EXPECT_EQ(m->m_tagCounter, 1000);
+    EXPECT_EQ(m->m_linkColor, BUBBLE_COLOR_NONE);
+    EXPECT_EQ(m->m_overflow, 200);
+    EXPECT_EQ(m->m_colorCount, 1);
+    EXPECT_EQ(m->m_result, 0);
+    EXPECT_TRUE(m->gameEnd());
+    frames(3);
+    EXPECT_EQ(m->m_result, 0);
+
+    m->m_score = 7;
+    m->defaultValue();
+    EXPECT_EQ(m->m_score, 0);
+}
+
+TEST_F(BoardTest, ShootBubbleParksBirdsAndDropsThemTwoHundredthsApart) {
+    BubbleManager* m = Board(1);
+    m->ShootBubble(0);
+    m->ShootBubble(-3);
+    EXPECT_TRUE(m->m_bubbles.empty());
+
+    layer->stepping = false; // only the drop actions run
+    m->m_colorCount = 1;
+    m->ShootBubble(5);
+    ASSERT_EQ(m->m_bubbles.size(), 5u);
+    int tag = 1000;
+    for (Bubble* b : m->m_bubbles) {
+        EXPECT_EQ(b->m_tag, tag++);
+        EXPECT_EQ(b->getBody()->GetType(), b2_staticBody);
+        EXPECT_EQ(b->getPosition(), eng::Vec2(200, 2000));
+        EXPECT_EQ(b->m_pinPos, eng::Vec2());
+        EXPECT_EQ(b->m_frameName, "Bird_01.png"); // one colour in play
+    }
+    // Delays 0, 0.02, 0.04, 0.06, 0.08 s against frames of 1/60 s.
+    const int released[] = {1, 2, 3, 4, 5};
+    for (int expected : released) {
+        frame();
+        EXPECT_EQ(Dynamic(m), expected);
+    }
+    for (Bubble* b : m->m_bubbles) EXPECT_FLOAT_EQ(b->getBody()->GetLinearVelocity().y, -2.0f);
+}
+
+TEST_F(BoardTest, GoalTypeEightSpawnsStarBirdsWhileFewerThanSix) {
+    BubbleManager* m = Board(1);
+    m->m_checkType = 8;
+    for (int i = 0; i < 4; ++i) m->createBubble(0);
+    m->ShootBubble(3);
+    ASSERT_EQ(m->m_bubbles.size(), 7u);
+    EXPECT_EQ(m->m_starBubbles.size(), 6u);
+    EXPECT_EQ(std::count(m->m_starBubbles.begin(), m->m_starBubbles.end(), m->m_bubbles.back()), 0);
+    EXPECT_EQ(m->createBubble(9), nullptr);
+    EXPECT_EQ(m->createBubble(-1), nullptr);
+}
+
+TEST_F(BoardTest, RandomBirdOnAnEmptyBoardDrawsNothing) {
+    BubbleManager* m = Board(1);
+    std::srand(5);
+    int expected = std::rand();
+    std::srand(5);
+    EXPECT_EQ(m->GetRandomBubble(), nullptr);
+    EXPECT_EQ(std::rand(), expected);
+    Place(0, 5, 12);
+    EXPECT_EQ(m->GetRandomBubble(), m->m_bubbles.front());
+}
+
+TEST_F(BoardTest, StarLayoutsArePinnedAndStayUntilTheLevelEnds) {
+    AddStars(3, {{1, 9, 30}, {2, 0, 0}, {12, 5, 5}}); // the last colour does not exist
+    Level_Data d = MakeLevel(2, 0, 2);
+    d.star_level = 3;
+    AddLevel(d);
+    BubbleManager* m = Board(2);
+    ASSERT_EQ(m->m_starBubbles.size(), 2u);
+    EXPECT_EQ(m->m_checkType, 2);
+    Bubble* low = m->m_starBubbles.front();
+    Bubble* high = m->m_starBubbles.back();
+    EXPECT_EQ(low->m_pinPos, eng::Vec2(320, 128));
+    EXPECT_EQ(high->m_pinPos, eng::Vec2(32, 1088));
+    EXPECT_EQ(low->getBubbleColor(), BUBBLE_COLOR_1);
+    EXPECT_EQ(low->getBody()->GetGravityScale(), 0.0f);
+
+    // A push is undone on the next frame while playing ...
+    high->getBody()->SetTransform(b2Vec2(3, 30), 0.5f);
+    high->getBody()->SetLinearVelocity(b2Vec2(4, 4));
+    frame();
+    EXPECT_EQ(high->getPosition(), eng::Vec2(32, 1088));
+    EXPECT_EQ(high->getBody()->GetLinearVelocity(), b2Vec2(0, 0));
+    EXPECT_EQ(m->m_result, 0);
+    // ... and no longer once the level is decided.
+    m->m_result = 2;
+    high->getBody()->SetTransform(b2Vec2(3, 30), 0);
+    frame();
+    EXPECT_NE(high->getPosition(), eng::Vec2(32, 1088));
+}
+
+TEST_F(BoardTest, MissingStarLayoutWinsStarLevelsOnTheFirstFrame) {
+    for (int type : {2, 4}) {
+        Level_Data d = MakeLevel(2, 0, type);
+        d.star_level = 77;
+        d.dead_sec = 60;
+        AddLevel(d);
+        BubbleManager* m = Board(2);
+        EXPECT_TRUE(m->m_starBubbles.empty());
+        frame();
+        EXPECT_EQ(m->m_result, 1) << type;
+    }
+}
+
+TEST_F(BoardTest, GoalSettersStoreTheirParameters) {
+    BubbleManager* m = Board(1);
+    EXPECT_FALSE(BubbleManager::CheckBubbleCollector(nullptr, 1, 0));
+    EXPECT_FALSE(BubbleManager::CreateTimerStage(nullptr, 1, 1, 1));
+    EXPECT_FALSE(BubbleManager::CreateCollectStage(nullptr, 1, 1, 1));
+    EXPECT_EQ(BubbleManager::UpdateBoss3Collector(nullptr, kDt), 0);
+    BubbleManager::CheckTimeBubbleCollector(m, 90, 12);
+    EXPECT_EQ(m->m_deadSec, 90.0f);
+    EXPECT_EQ(m->m_collect, 12);
+    BubbleManager::CheckBoss2Collector(m, 33, 4);
+    EXPECT_EQ(m->m_bossHp, 33);
+    BubbleManager::CreateTimerStage(m, 0, 2.5f, 3.9f);
+    EXPECT_EQ(m->m_initFunc, 1);
+    EXPECT_EQ(m->m_addCount, 3);
+    BubbleManager::CreateCollectStage(m, 0, 2.7f, 4.2f);
+    EXPECT_EQ(m->m_initFunc, 2);
+    EXPECT_EQ(m->m_minAdd, 2);
+    EXPECT_EQ(m->m_maxAdd, 4);
+}
+
+// Each level row is stepped (without the director) until it ends or the frame budget runs out.
+TEST_F(BoardTest, GoalFunctionsDecideOnTheirFrame) {
+    struct Case {
+        const char* what;
+        int init, check, base, overflow, collect, deadSec, hp;
+        int collectedBeforeEnd; // set on the frame before the clock would run out; -1 never
+        int result;
+        int frame; // 1-based frame of the decision
+    };
+    // The frame on which 1/60 s steps added in float reach 60 s.
+    int sixty = 0;
+    for (float t = 0; t < 60.0f; t += kDt) ++sixty;
+    const Case cases[] = {
+        {"collect 0 wins at once", 0, 1, 0, 200, 0, 0, 0, -1, 1, 1},
+        {"clock runs out", 0, 3, 0, 200, 10, 60, 0, -1, 2, sixty},
+        {"target first", 0, 3, 0, 200, 10, 60, 0, 10, 1, sixty},
+        {"overflow below the first drop", 2, 1, 10, 5, 100, 0, 0, -1, 2, 1},
+        {"boss with no hit points", 0, 5, 0, 200, 0, 0, 0, -1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        Level_Data d = MakeLevel(3, c.init, c.check);
+        d.bubble_base = c.base;
+        d.overflow = c.overflow;
+        d.collect = c.collect;
+        d.dead_sec = c.deadSec;
+        d.hp = c.hp;
+        AddLevel(d);
+        BubbleManager* m = Board(3);
+        layer->stepping = false;
+        int decided = 0;
+        for (int f = 1; f <= 4000 && !decided; ++f) {
+            if (c.collectedBeforeEnd >= 0 && f == c.frame) m->m_collected = c.collectedBeforeEnd;
+            m->update(kDt);
+            if (m->m_result) decided = f;
+        }
+        EXPECT_EQ(m->m_result, c.result) << c.what;
+        EXPECT_EQ(decided, c.frame) << c.what;
+        if (c.check == 3 && c.result == 1) {
+            EXPECT_LT(m->m_timer, 60.0f) << "the clock stops on a win";
+        }
+        layer->stepping = true;
+    }
+}
+
+TEST_F(BoardTest, SpawnAfterBurst) {
+    const struct {
+        int minAdd, maxAdd, burst;
+        std::set<int> counts;
+    } cases[] = {{0, 0, 4, {4}}, {0, 0, 7, {7}}, {3, 3, 5, {3}}, {2, 4, 5, {2, 3, 4}}, {5, 2, 3, {5}}};
+    for (const auto& c : cases) {
+        Level_Data d = MakeLevel(4, 2, 1);
+        d.min_add = c.minAdd;
+        d.max_add = c.maxAdd;
+        d.collect = 1000;
+        AddLevel(d);
+        BubbleManager* m = Board(4);
+        std::set<int> seen;
+        for (int i = 0; i < 40; ++i) {
+            size_t before = m->m_bubbles.size();
+            m->m_lastLinkCount = c.burst;
+            m->UpdateBase(kDt);
+            seen.insert(int(m->m_bubbles.size() - before));
+            EXPECT_EQ(m->m_lastLinkCount, 0);
+            m->UpdateBase(kDt); // nothing more until the next burst
+        }
+        EXPECT_EQ(seen, c.counts) << c.minAdd << "/" << c.maxAdd;
+    }
+}
+
+TEST_F(BoardTest, TimedSpawnCarriesTheExcessOfALongFrame) {
+    Level_Data d = MakeLevel(5, 1, 0);
+    d.bubble_base = 2;
+    d.interval = 3;
+    d.add_count = 5;
+    AddLevel(d);
+    BubbleManager* m = Board(5);
+    EXPECT_EQ(m->m_bubbles.size(), 2u);
+    m->UpdateBase(7.0f);
+    EXPECT_EQ(m->m_bubbles.size(), 7u);
+    EXPECT_FLOAT_EQ(m->m_addTimer, 4.0f);
+    m->UpdateBase(kDt);
+    EXPECT_EQ(m->m_bubbles.size(), 12u);
+    EXPECT_FLOAT_EQ(m->m_addTimer, 1.0f + kDt);
+}
+
+TEST_F(BoardTest, LevelWithoutSpawnModeNeverGetsBirds) {
+    Level_Data d = MakeLevel(6, 7, 1);
+    d.bubble_base = 30;
+    d.collect = 5;
+    AddLevel(d);
+    BubbleManager* m = Board(6);
+    frames(120);
+    EXPECT_TRUE(m->m_bubbles.empty());
+    EXPECT_EQ(m->m_result, 0);
+}
+
+TEST_F(BoardTest, ColourCountOutsideTheTableIsKeptInRange) {
+    for (int colours : {0, -4, 15}) {
+        Level_Data d = MakeLevel(7, 2, 0);
+        d.bubbles = colours;
+        d.bubble_base = 12;
+        AddLevel(d);
+        BubbleManager* m = Board(7);
+        EXPECT_GE(m->m_colorCount, 1);
+        EXPECT_LE(m->m_colorCount, 9);
+        for (Bubble* b : m->m_bubbles) EXPECT_LT(int(b->getBubbleColor()), 9);
+    }
+}
+
+TEST_F(BoardTest, ClearAndDestroyFreeEverything) {
+    BubbleManager* m = Board(1);
+    auto p = PlacePath(0, Snake(4));
+    Drag(p);
+    m->GenParts(5, 5, "Bird_02.png", 0);
+    size_t children = layer->getChildrenCount();
+    m->clear();
+    EXPECT_TRUE(m->m_bubbles.empty());
+    EXPECT_TRUE(m->m_linkList.empty());
+    EXPECT_TRUE(m->m_objects.empty());
+    EXPECT_EQ(m->m_border, nullptr);
+    EXPECT_EQ(layer->getChildrenCount(), children - 5);
+    m->Destroy();
+    EXPECT_EQ(m->m_world, nullptr);
+    frame(); // a board without a world steps nothing
+    EXPECT_FALSE(m->MouseDown(b2Vec2(5, 5)));
+    EXPECT_FALSE(m->MouseMove(b2Vec2(5, 5)));
+    EXPECT_EQ(m->GetBall(b2Vec2(5, 5)), nullptr);
+}
+
+} // namespace

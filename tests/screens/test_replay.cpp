@@ -1,0 +1,149 @@
+// With the random generator seeded fixed, a scripted level replays frame by frame: two headless runs of the
+// shipped game (application, level table, pictures, sounds) end on exactly the same board.
+#include "animation/SprX_Manager.h"
+#include "app/GameApp.h"
+#include "board/BubbleManager.h"
+#include "data/LocalizedString.h"
+#include "data/PlayerInfo.h"
+#include "data/sqliteDB.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Host.h"
+#include "engine/Log.h"
+#include "engine/Ref.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
+#include "engine/backend/headless/HeadlessHost.h"
+#include "screens/GameScene.h"
+#include "screens/LevelLauncher.h"
+#include "tests/data/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kFrames = 330;
+
+BubbleManager* BoardOf() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    auto* game = scene ? dynamic_cast<GameScene*>(scene->getChildByTag(GameScene::kTag)) : nullptr;
+    return game ? game->m_manager : nullptr;
+}
+
+// The longest run of same-coloured birds, each around the one before, found greedily from the first bird that
+// has one; pixels of the birds in order.
+std::vector<eng::Vec2> FindChain(BubbleManager* m) {
+    for (Bubble* start : m->m_bubbles) {
+        if (start->getBody()->GetType() != b2_dynamicBody) continue;
+        std::vector<Bubble*> chain{start};
+        for (bool grown = true; grown && chain.size() < 6;) {
+            grown = false;
+            std::vector<Bubble*> around;
+            m->GetArounds(chain.back(), around);
+            for (Bubble* b : around) {
+                if (b->getBubbleColor() != start->getBubbleColor()) continue;
+                if (std::find(chain.begin(), chain.end(), b) != chain.end()) continue;
+                chain.push_back(b);
+                grown = true;
+                break;
+            }
+        }
+        if (chain.size() >= 3) {
+            std::vector<eng::Vec2> points;
+            for (Bubble* b : chain) points.push_back(b->getPosition());
+            return points;
+        }
+    }
+    return {};
+}
+
+std::string Describe(BubbleManager* m) {
+    std::string out;
+    char line[256];
+    std::snprintf(line, sizeof line, "score %d collected %d result %d tags %d debris %zu stars %zu\n", m->m_score,
+                  m->m_collected, m->m_result, m->m_tagCounter, m->m_objects.size(), m->m_starBubbles.size());
+    out += line;
+    for (Bubble* b : m->m_bubbles) {
+        const b2Body* body = b->getBody();
+        std::snprintf(line, sizeof line, "%d c%d %a %a %a %a %a\n", b->m_tag, int(b->getBubbleColor()),
+                      body->GetPosition().x, body->GetPosition().y, body->GetAngle(), body->GetLinearVelocity().x,
+                      body->GetLinearVelocity().y);
+        out += line;
+    }
+    return out;
+}
+
+struct Outcome {
+    std::string board;
+    int bursts = 0;
+};
+
+Outcome PlayLevel(int level, unsigned seed) {
+    TempDir data;
+    eng::HostOptions options;
+    options.headless = true;
+    options.frames = kFrames;
+    options.dataDir = data.path();
+    options.resources = std::string(PLUMTARN_TEST_SOURCE_DIR) + "/../../resources";
+    options.seedSet = true;
+    options.seed = seed;
+    eng::applyCommonOptions(options, nullptr);
+    GameApp::SetFirstScene([level] { return CreateLevelScene(level); });
+    // The blink countdown lives as long as the process; each run here stands for a fresh process.
+    GameScene::s_flashCountdown = 0;
+
+    Outcome run;
+    {
+        GameApp app;
+        eng::HeadlessHost host(options);
+        EXPECT_TRUE(host.launch(app)) << host.error();
+        for (int f = 1; f <= kFrames; ++f) {
+            BubbleManager* m = BoardOf();
+            // Every 40 frames once the first birds have settled, the script draws a chain it finds on the board.
+            if (m && f >= 100 && f % 40 == 0) {
+                std::vector<eng::Vec2> chain = FindChain(m);
+                if (!chain.empty()) {
+                    host.touchDown(chain[0].x, chain[0].y);
+                    for (size_t i = 1; i < chain.size(); ++i) host.touchMove(chain[i].x, chain[i].y);
+                    host.touchUp(chain.back().x, chain.back().y);
+                    ++run.bursts;
+                }
+            }
+            host.frame();
+        }
+        if (BubbleManager* m = BoardOf()) run.board = Describe(m);
+        eng::Director::destroyInstance();
+    }
+    GameApp::SetFirstScene(nullptr);
+    SprX_Manager::Destroy();
+    PlayerInfo::Destroy();
+    sqliteDB::Destroy();
+    LocalizedString::Destroy();
+    eng::SpriteFrameCache::destroyInstance();
+    eng::TextureCache::destroyInstance();
+    eng::AutoreleasePool::drain();
+    eng::FileUtils::destroyInstance();
+    eng::setFixedRandomSeed(false, 0);
+    return run;
+}
+
+TEST(Replay, ASeededScriptedLevelEndsOnTheSameBoard) {
+    Outcome first = PlayLevel(1, 1234);
+    Outcome second = PlayLevel(1, 1234);
+    ASSERT_FALSE(first.board.empty());
+    EXPECT_GE(first.bursts, 2) << "the script played";
+    EXPECT_EQ(first.bursts, second.bursts);
+    EXPECT_EQ(first.board, second.board);
+    EXPECT_NE(first.board.find("score "), std::string::npos);
+    EXPECT_EQ(first.board.find("score 0 "), std::string::npos) << first.board;
+
+    Outcome other = PlayLevel(1, 99);
+    EXPECT_NE(other.board, first.board) << "the seed decides the game";
+}
+
+} // namespace
