@@ -2,11 +2,38 @@
 
 #include "animation/SprX_Manager.h"
 #include "app/Sound.h"
+#include "app/UIHelpers.h"
 #include "data/PlayerInfo.h"
+#include "engine/Director.h"
 #include "engine/Layer.h"
+#include "engine/Sprite.h"
 #include "screens/GameScene.h"
 
 #include <cstdio>
+
+namespace {
+
+// The still sky and land the title screen lays under the game layers, for a level started on its own.
+eng::Node* CreateBackdrop() {
+    eng::Node* backdrop = eng::Node::create();
+    eng::Size win = eng::Director::getInstance()->getWinSize();
+    if (eng::Sprite* sky = CreateSpriteA("Sky.png", false)) {
+        eng::Size size = sky->boundingBox().size;
+        sky->setScaleX((win.width + 50) / size.width);
+        sky->setScaleY((win.height + 50) / size.height);
+        sky->setPosition(win.width / 2, win.height / 2);
+        backdrop->addChild(sky);
+    }
+    if (eng::Sprite* land = CreateSpriteA("Land.png", false)) {
+        land->setAnchorPoint(eng::Vec2(0.5f, 0));
+        land->setScale(win.width / land->boundingBox().size.width);
+        land->setPosition(win.width / 2, 0);
+        backdrop->addChild(land);
+    }
+    return backdrop;
+}
+
+} // namespace
 
 eng::Scene* CreateLevelScene(int level) {
     if (!PlayerInfo::share()) {
@@ -17,6 +44,7 @@ eng::Scene* CreateLevelScene(int level) {
     SprX_Manager::Create();
     PreloadSfx();
     eng::Scene* scene = eng::Scene::create();
+    scene->addChild(CreateBackdrop(), -1);
     if (GameScene* layer = GameScene::create()) scene->addChild(layer, 0, GameScene::kTag);
     return scene;
 }
