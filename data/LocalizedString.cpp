@@ -3,6 +3,8 @@
 #include "data/xnExtstrMini.h"
 #include "engine/Application.h"
 
+#include <string>
+
 namespace {
 
 LocalizedString* g_localized = nullptr;
@@ -52,7 +54,14 @@ bool LocalizedString::Create() {
     if (g_localized) return true;
     g_localized = new LocalizedString();
     g_localized->language = LanguageForDevice(eng::Application::getCurrentLanguage());
-    g_localized->table = xnExtstrMini::Import(TableFileFor(g_localized->language));
+    const char* file = TableFileFor(g_localized->language);
+    g_localized->table = xnExtstrMini::Import(file);
+    // The table sits in the language's own folder, which the application adds to the search paths only after
+    // this call: look for it there too.
+    if (!g_localized->table && file) {
+        std::string inFolder = std::string(g_localized->GetResourcesPath()) + "/" + file;
+        g_localized->table = xnExtstrMini::Import(inFolder.c_str());
+    }
     return g_localized->table != nullptr;
 }
 
