@@ -8,6 +8,7 @@
 #include "engine/Layer.h"
 #include "engine/Sprite.h"
 #include "screens/GameScene.h"
+#include "screens/UILayer.h"
 
 #include <cstdio>
 
@@ -46,6 +47,7 @@ eng::Scene* CreateLevelScene(int level) {
     eng::Scene* scene = eng::Scene::create();
     scene->addChild(CreateBackdrop(), -1);
     if (GameScene* layer = GameScene::create()) scene->addChild(layer, 0, GameScene::kTag);
+    if (UILayer* hud = UILayer::create()) scene->addChild(hud, 0, GameScene::kHudTag);
     return scene;
 }
 

@@ -7,7 +7,8 @@ namespace eng {
 class Scene;
 }
 
-// A scene holding the game layer (tag 888) of level `level` (1-based), with the level's music. It first makes
+// A scene holding the game layer (tag 888) and its HUD (tag 889) of level `level` (1-based) over the title
+// screen's sky and land, with the level's music; it opens on the level's rules card. It first makes
 // what the splash screen would have made: the player's progress (restored from the store), the animation
 // cache and the preloaded sounds. Call it once the application has launched (the level table is loaded).
 eng::Scene* CreateLevelScene(int level);

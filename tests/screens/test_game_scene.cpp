@@ -344,7 +344,8 @@ TEST_F(GameSceneTest, LevelReportDescribesTheBoard) {
     EXPECT_NE(json.find("\"birds\":4,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"collect\":12,"), std::string::npos) << json;
     EXPECT_NE(json.find("\"time_limit\":90.000"), std::string::npos) << json;
-    EXPECT_NE(json.find("\"frames\":2"), std::string::npos) << json;
+    // The level opens under its rules card: the game layer ran its first frame and waits for the start button.
+    EXPECT_NE(json.find("\"frames\":1"), std::string::npos) << json;
 }
 
 } // namespace

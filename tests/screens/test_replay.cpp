@@ -7,6 +7,7 @@
 #include "data/PlayerInfo.h"
 #include "data/sqliteDB.h"
 #include "engine/Director.h"
+#include "engine/Label.h"
 #include "engine/FileUtils.h"
 #include "engine/Host.h"
 #include "engine/Log.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-const int kFrames = 330;
+const int kFrames = 500;
 
 BubbleManager* BoardOf() {
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
@@ -103,9 +104,15 @@ Outcome PlayLevel(int level, unsigned seed) {
         eng::HeadlessHost host(options);
         EXPECT_TRUE(host.launch(app)) << host.error();
         for (int f = 1; f <= kFrames; ++f) {
+            // The level opens on its rules card; its start button is followed by the countdown.
+            if (f == 3) {
+                host.touchDown(320, 284);
+                host.touchUp(320, 284);
+            }
             BubbleManager* m = BoardOf();
-            // Every 40 frames once the first birds have settled, the script draws a chain it finds on the board.
-            if (m && f >= 100 && f % 40 == 0) {
+            // Every 40 frames once the game is released and the birds have settled, the script draws a chain it
+            // finds on the board.
+            if (m && f >= 260 && f % 40 == 0) {
                 std::vector<eng::Vec2> chain = FindChain(m);
                 if (!chain.empty()) {
                     host.touchDown(chain[0].x, chain[0].y);
@@ -126,6 +133,7 @@ Outcome PlayLevel(int level, unsigned seed) {
     LocalizedString::Destroy();
     eng::SpriteFrameCache::destroyInstance();
     eng::TextureCache::destroyInstance();
+    eng::BMFontConfiguration::purgeCache();
     eng::AutoreleasePool::drain();
     eng::FileUtils::destroyInstance();
     eng::setFixedRandomSeed(false, 0);

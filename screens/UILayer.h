@@ -1,0 +1,104 @@
+#pragma once
+// The HUD layer (tag 889) over the game layer: the read-outs while a level is played, and the rules card, the
+// ready-go countdown, the pause menu and the result screen around it. It reads the sibling game layer's board
+// and freezes or releases that layer around each overlay; it never writes to the board.
+#include "engine/Layer.h"
+#include "screens/AlertLayer.h"
+#include "screens/GameHud.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace eng {
+class Menu;
+class MenuItem;
+class Node;
+class Ref;
+} // namespace eng
+
+class BubbleManager;
+class GameScene;
+
+class UILayer : public eng::Layer, public AlertDelegate, public GameHud {
+public:
+    // Children of the HUD.
+    static constexpr int kMainMenuTag = 0;
+    static constexpr int kResultMenuTag = 2;
+    static constexpr int kPauseMenuTag = 3;
+    static constexpr int kRulesMenuTag = 4;
+    static constexpr int kMoreGamesTag = 11;
+    static constexpr int kCountdownTag = 15;
+    static constexpr int kCountdownZ = 10;
+    // Inside the HUD menu.
+    static constexpr int kPauseButtonTag = 5;
+    static constexpr int kGaugeHolderTag = 9;
+    static constexpr int kReadoutHolderTag = 10;
+    static constexpr int kBossHolderTag = 13;
+    static constexpr int kGaugeFillTag = 14;
+    // Inside the read-out holder.
+    static constexpr int kScoreLabelTag = 10;
+    static constexpr int kTimeLabelTag = 11;
+    static constexpr int kGoalLabelTag = 12;
+    // Inside the boss bar holder.
+    static constexpr int kBossFillTag = 13;
+    // Inside the result menu.
+    static constexpr int kBirdPictureTag = 1;
+    static constexpr int kMoreGamesButtonTag = 8;
+    static constexpr int kReplayButtonTag = 999;
+    // The game layer's user data once the rules of its level were shown.
+    static constexpr intptr_t kRulesShownMark = 999;
+    static constexpr int kFullGauge = 110; // birds
+
+    static UILayer* create();
+    bool init() override;
+    void onEnter() override;
+    void onExit() override;
+    void cleanup() override;
+    void update(float dt) override;
+
+    // The automatic pause when the application goes to the background.
+    void onEnterBackground(eng::Ref* sender);
+
+    // The HUD proper.
+    void LoadMainMenu();
+    void UpdateScore(int unused) override;
+    void UpdateBossHp(float hp);
+
+    // Overlays.
+    void ShowRule();
+    void menuCallbackStartGame(eng::Ref* sender);
+    void onAlertOk(AlertLayer* alert) override;
+    void onAlertCancel(AlertLayer* alert) override;
+    void menuCallbackPause(eng::Ref* sender);
+    void LoadPauseMenu();
+    void menuCallbackResume(eng::Ref* sender);
+    void menuCallbackReplay(eng::Ref* sender);
+    void menuCallbackNextLevel(eng::Ref* sender);
+    void menuCallbackExitGame(eng::Ref* sender);
+    void menuCallbackMoreGames(eng::Ref* sender);
+    void ShowResult(bool win, int unused1, int unused2) override;
+    static void ActionSetVisibled(eng::Node* node);
+    static void ActionSetEnabled(eng::Node* item);
+
+    // The remaining time of a timed level as the HUD shows it ("mm:ss").
+    static void FormatTime(char* out, size_t capacity, float deadSec, float timer);
+    // A string-table text with integer conversions filled in; anything but %d-like conversions and "%%" is
+    // copied as written, so a bad table entry cannot read missing arguments. Cut to capacity - 1 bytes.
+    static void FormatTable(char* out, size_t capacity, const char* format, const int* values, int count);
+
+    int32_t m_starTotal = 0;
+    int32_t m_bossHpMax = 0;
+    int32_t m_bossHpShown = 0;
+    int32_t m_birdCount = 0;
+
+private:
+    GameScene* Game() const;
+    BubbleManager* Board() const;
+    void FreezeGame();
+    void ReleaseGame();
+    void SetMainMenuEnabled(bool enabled);
+    void DismissOverlay(int tag);
+    // A fresh menu at (0, 0) with the dimming backdrop item; returns the menu, the item through `backdrop`.
+    eng::Menu* CreateOverlay(int tag, eng::MenuItem** backdrop);
+    void StartLevelPair();
+};

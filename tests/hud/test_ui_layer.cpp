@@ -1,0 +1,444 @@
+// The HUD over a real game layer and board: the rules card that freezes the first frame, the countdown, the
+// read-outs, pause and the automatic pause, the result screen and its ways out.
+#include "tests/hud/HudKit.h"
+
+#include "screens/GameScene.h"
+#include "screens/TitleSceneHook.h"
+#include "screens/UILayer.h"
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class UILayerTest : public HudWorldTest {
+protected:
+    void SetUp() override {
+        HudWorldTest::SetUp();
+        AddLevel(MakeLevel(50, 0, 0)); // and every level below it
+    }
+    void TearDown() override {
+        SetTitleSceneFactory(nullptr);
+        HudWorldTest::TearDown();
+    }
+
+    // The pair the level list adds, run until the HUD's first frame has passed.
+    void Start(int level) {
+        PlayerInfo::share()->curLevel = level - 1;
+        scene = eng::Scene::create();
+        scene->addChild(GameScene::create(), 0, GameScene::kTag);
+        scene->addChild(UILayer::create(), 0, GameScene::kHudTag);
+        if (director->getRunningScene()) director->replaceScene(scene);
+        else director->runWithScene(scene);
+        frames(2);
+    }
+    GameScene* Game() const { return dynamic_cast<GameScene*>(scene->getChildByTag(GameScene::kTag)); }
+    UILayer* Hud() const { return dynamic_cast<UILayer*>(scene->getChildByTag(GameScene::kHudTag)); }
+    BubbleManager* Board() const { return Game()->m_manager; }
+    eng::Node* Overlay(int tag) const { return Hud()->getChildByTag(tag); }
+    eng::Menu* MainMenu() const { return dynamic_cast<eng::Menu*>(Overlay(UILayer::kMainMenuTag)); }
+    bool Frozen() const {
+        return !Game()->isUpdateScheduled() && !director->getTouchDispatcher()->isRegistered(Game());
+    }
+    bool Running() const {
+        return Game()->isUpdateScheduled() && director->getTouchDispatcher()->isRegistered(Game());
+    }
+    // The button of an overlay at a point of the design area.
+    eng::MenuItem* ButtonAt(int overlay, float x, float y) const {
+        eng::Node* menu = Overlay(overlay);
+        if (!menu) return nullptr;
+        for (eng::Node* child : menu->getChildren()) {
+            auto* item = dynamic_cast<eng::MenuItemLabel*>(child);
+            if (item && std::fabs(item->getPosition().x - x) < 0.5f && std::fabs(item->getPosition().y - y) < 0.5f)
+                return item;
+        }
+        return nullptr;
+    }
+    static std::string TextOf(eng::Node* node) {
+        auto* label = dynamic_cast<eng::LabelBMFont*>(node);
+        return label ? label->getString() : "<none>";
+    }
+    static bool HasText(eng::Node* root, const std::string& text) {
+        if (TextOf(root) == text) return true;
+        for (eng::Node* child : root->getChildren())
+            if (HasText(child, text)) return true;
+        return false;
+    }
+    // Rules → play → countdown over → the HUD menu is up and the board runs.
+    void Play() {
+        Tap(ButtonAt(UILayer::kRulesMenuTag, 320, 284));
+        frames(170);
+    }
+    int CountChildren(int tag) const {
+        int n = 0;
+        for (eng::Node* child : Hud()->getChildren()) n += child->getTag() == tag;
+        return n;
+    }
+    void Background() { eng::NotificationCenter::getInstance()->postNotification("APP_ENTER_BACKGROUND"); }
+
+    eng::Scene* scene = nullptr;
+};
+
+TEST_F(UILayerTest, FirstFrameShowsTheRulesOverAFrozenBoardAndPlayReleasesItAfterTheCountdown) {
+    Start(1);
+    EXPECT_EQ(Game()->getUserData(), reinterpret_cast<void*>(intptr_t(999)));
+    ASSERT_NE(Overlay(UILayer::kRulesMenuTag), nullptr);
+    EXPECT_TRUE(HasText(Overlay(UILayer::kRulesMenuTag), "Stage 1"));
+    EXPECT_TRUE(Frozen());
+    EXPECT_EQ(MainMenu(), nullptr);
+    Hud()->UpdateScore(0); // nothing to refresh before the HUD menu exists
+    EXPECT_EQ(MainMenu(), nullptr);
+    frames(5);
+    EXPECT_EQ(CountChildren(UILayer::kRulesMenuTag), 1) << "the rules open once per level";
+
+    eng::MenuItem* play = ButtonAt(UILayer::kRulesMenuTag, 320, 284);
+    Tap(play);
+    Tap(play); // while the card fades: one countdown only
+    EXPECT_EQ(Overlay(UILayer::kRulesMenuTag), nullptr);
+    EXPECT_EQ(CountChildren(UILayer::kCountdownTag), 1);
+    EXPECT_EQ(Overlay(UILayer::kCountdownTag)->getZOrder(), UILayer::kCountdownZ);
+    EXPECT_TRUE(Frozen());
+    frames(150);
+    EXPECT_TRUE(Frozen()) << "the countdown is still on";
+    frames(20);
+    EXPECT_EQ(Overlay(UILayer::kCountdownTag), nullptr);
+    ASSERT_NE(MainMenu(), nullptr);
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(Hud()->getChildrenCount(), 1u) << "rules card and countdown are gone";
+    ASSERT_NE(MainMenu()->getChildByTag(UILayer::kReadoutHolderTag), nullptr) << "the game layer refreshes the HUD";
+}
+
+TEST_F(UILayerTest, StageLabelPauseButtonAndTopFollowTheWindowHeight) {
+    struct Case {
+        float height;
+        int top;
+    };
+    for (const Case& c : {Case{1136, 1136}, Case{1422.22f, 1350}}) {
+        eng::View::getInstance()->setDesignResolutionSize(640, c.height, eng::ResolutionPolicy::ShowAll);
+        Start(3);
+        Hud()->LoadMainMenu();
+        eng::Node* pause = MainMenu()->getChildByTag(UILayer::kPauseButtonTag);
+        ASSERT_NE(pause, nullptr);
+        EXPECT_EQ(pause->getPosition(), eng::Vec2(580, c.top - 60));
+        EXPECT_TRUE(HasText(MainMenu(), "Stage 3"));
+    }
+}
+
+TEST_F(UILayerTest, ReadOutsByGoalType) {
+    struct Case {
+        int type;
+        float deadSec, timer;
+        int collect, collected, stars;
+        const char* goal; // null: no goal label
+        const char* time; // null: no time label
+    };
+    const Case cases[] = {
+        {1, 0, 0, 30, 4, 0, "4/30", nullptr},
+        {3, 90, 5.7f, 30, 4, 0, "4/30", "01:25"},
+        {2, 0, 0, 0, 0, 12, "0/12", nullptr},
+        {4, 120, 0, 0, 0, 3, "0/3", "02:00"},
+        {3, 10, 12.5f, 5, 0, 0, "0/5", "00:00"}, // past the limit the clock stops at zero
+        {0, 0, 0, 0, 0, 0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Start(1);
+        BubbleManager* b = Board();
+        b->m_checkType = c.type;
+        b->m_deadSec = c.deadSec;
+        b->m_timer = c.timer;
+        b->m_collect = c.collect;
+        b->m_collected = c.collected;
+        b->m_score = 1234;
+        for (int i = 0; i < c.stars; ++i) b->createBubble(i % 3);
+        Hud()->LoadMainMenu();
+        Hud()->UpdateScore(0);
+        eng::Node* readout = MainMenu()->getChildByTag(UILayer::kReadoutHolderTag);
+        ASSERT_NE(readout, nullptr);
+        EXPECT_EQ(TextOf(readout->getChildByTag(UILayer::kScoreLabelTag)), "Score:\n1234");
+        EXPECT_EQ(TextOf(readout->getChildByTag(UILayer::kGoalLabelTag)), c.goal ? c.goal : "<none>");
+        EXPECT_EQ(TextOf(readout->getChildByTag(UILayer::kTimeLabelTag)), c.time ? c.time : "<none>");
+        EXPECT_EQ(MainMenu()->getChildByTag(UILayer::kBossHolderTag), nullptr);
+
+        // Later refreshes change only the texts.
+        b->m_score = 1300;
+        b->m_collected += 2;
+        if (c.stars) b->m_starBubbles.resize(c.stars - 2); // two star birds taken (still owned by the board)
+        b->m_timer += 10;
+        const unsigned children = readout->getChildrenCount();
+        Hud()->UpdateScore(0);
+        EXPECT_EQ(readout->getChildrenCount(), children);
+        EXPECT_EQ(TextOf(readout->getChildByTag(UILayer::kScoreLabelTag)), "Score:\n1300");
+        if (c.type == 1 || c.type == 3) EXPECT_EQ(TextOf(readout->getChildByTag(UILayer::kGoalLabelTag)),
+                                                  std::to_string(c.collected + 2) + "/" + std::to_string(c.collect));
+        if (c.type == 2 || c.type == 4)
+            EXPECT_EQ(TextOf(readout->getChildByTag(UILayer::kGoalLabelTag)), "2/" + std::to_string(c.stars));
+    }
+}
+
+TEST_F(UILayerTest, RulesCardGoalLinesByGoalType) {
+    struct Case {
+        int type;
+        float deadSec;
+        int stars;
+        const char* first;  // null: no goal lines
+        const char* second; // null: no second line
+    };
+    const Case cases[] = {
+        {1, 0, 0, "Free 30 birds", "Link 3 or more of one colour"},
+        {2, 0, 12, "Burst 12 star birds", "Link 3 or more of one colour"},
+        {3, 120, 0, "Free 30 birds", "Time limit 2:00"},
+        {4, 75, 4, "Burst 4 star birds", "Time limit 1:15"},
+        {7, 0, 0, "Defeat the boss!", nullptr},
+        {0, 0, 0, nullptr, nullptr},
+    };
+    Start(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        BubbleManager* b = Board();
+        b->m_checkType = c.type;
+        b->m_collect = 30;
+        b->m_deadSec = c.deadSec;
+        b->m_starBubbles.clear(); // the birds stay owned by the board
+        for (int i = 0; i < c.stars; ++i) b->createBubble(0);
+        Hud()->removeChildByTag(UILayer::kRulesMenuTag, true);
+        Hud()->ShowRule();
+        eng::Node* rules = Overlay(UILayer::kRulesMenuTag);
+        ASSERT_NE(rules, nullptr);
+        std::vector<std::string> lines;
+        for (eng::Node* child : rules->getChildren())
+            if (dynamic_cast<eng::LabelBMFont*>(child)) lines.push_back(TextOf(child));
+        std::vector<std::string> expect;
+        if (c.first) expect.push_back(c.first);
+        if (c.second) expect.push_back(c.second);
+        EXPECT_EQ(lines, expect);
+        EXPECT_TRUE(HasText(rules, "Get ready!"));
+    }
+}
+
+TEST_F(UILayerTest, GaugeAnimatesOnlyWhenTheBirdCountChanges) {
+    Start(1);
+    for (int i = 0; i < 11; ++i) Board()->createBubble(0);
+    Hud()->LoadMainMenu();
+    eng::Node* fill = MainMenu()->getChildByTag(UILayer::kGaugeHolderTag)->getChildByTag(UILayer::kGaugeFillTag);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->getScaleX(), 0);
+    Hud()->UpdateScore(0);
+    frames(9);
+    Hud()->UpdateScore(0); // same count: the running animation goes on
+    frames(10);            // 19 frames > 0.3 s in all
+    EXPECT_FLOAT_EQ(fill->getScaleX(), 0.1f);
+    EXPECT_EQ(Hud()->m_birdCount, 11);
+}
+
+TEST_F(UILayerTest, BossBarStartsFullShrinksAndEmptiesWithoutGoalOrTimeLabels) {
+    Start(1);
+    BubbleManager* b = Board();
+    b->m_checkType = 5;
+    b->m_bossHp = 100;
+    Hud()->LoadMainMenu();
+    Hud()->UpdateScore(0);
+    eng::Node* bar = MainMenu()->getChildByTag(UILayer::kBossHolderTag);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getPosition(), eng::Vec2(320, 60));
+    eng::Node* fill = bar->getChildByTag(UILayer::kBossFillTag);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->getScaleX(), 1);
+    EXPECT_EQ(Hud()->m_bossHpMax, 100);
+    eng::Node* readout = MainMenu()->getChildByTag(UILayer::kReadoutHolderTag);
+    EXPECT_EQ(readout->getChildByTag(UILayer::kGoalLabelTag), nullptr);
+    EXPECT_EQ(readout->getChildByTag(UILayer::kTimeLabelTag), nullptr);
+
+    for (auto step : {std::pair<int, float>{40, 0.4f}, {-5, 0.0f}}) {
+        b->m_bossHp = step.first;
+        Hud()->UpdateScore(0);
+        frames(20);
+        EXPECT_FLOAT_EQ(fill->getScaleX(), step.second);
+    }
+    EXPECT_EQ(Hud()->m_bossHpShown, 0);
+}
+
+TEST_F(UILayerTest, PauseAndResumeFreezeAndReleaseTheBoard) {
+    Start(1);
+    Play();
+    Tap(MainMenu()->getChildByTag(UILayer::kPauseButtonTag));
+    ASSERT_NE(Overlay(UILayer::kPauseMenuTag), nullptr);
+    EXPECT_TRUE(Frozen());
+    EXPECT_FALSE(MainMenu()->isEnabled());
+    frames(20);
+    Tap(ButtonAt(UILayer::kPauseMenuTag, 320, 224));
+    EXPECT_TRUE(Running());
+    EXPECT_TRUE(MainMenu()->isEnabled());
+    EXPECT_EQ(Overlay(UILayer::kPauseMenuTag), nullptr);
+    frames(20);
+    EXPECT_EQ(Hud()->getChildrenCount(), 1u);
+}
+
+TEST_F(UILayerTest, GoingToTheBackgroundPausesOnlyWhilePlaying) {
+    Start(1);
+    Background(); // rules
+    EXPECT_EQ(Overlay(UILayer::kPauseMenuTag), nullptr);
+    Tap(ButtonAt(UILayer::kRulesMenuTag, 320, 284));
+    frames(30);
+    Background(); // countdown
+    EXPECT_EQ(Overlay(UILayer::kPauseMenuTag), nullptr);
+    frames(150);
+    ASSERT_NE(MainMenu(), nullptr);
+    Background(); // playing
+    ASSERT_NE(Overlay(UILayer::kPauseMenuTag), nullptr);
+    EXPECT_TRUE(Frozen());
+    Background(); // paused
+    EXPECT_EQ(CountChildren(UILayer::kPauseMenuTag), 1);
+    frames(20);
+    Tap(ButtonAt(UILayer::kPauseMenuTag, 320, 224));
+    EXPECT_TRUE(Running());
+    Board()->m_result = 2;
+    frames(65);
+    ASSERT_NE(Overlay(UILayer::kResultMenuTag), nullptr);
+    Background(); // result
+    EXPECT_EQ(Overlay(UILayer::kPauseMenuTag), nullptr);
+}
+
+TEST_F(UILayerTest, TheBackKeyDoesNothingDuringALevel) {
+    Start(1);
+    Play();
+    const unsigned children = Hud()->getChildrenCount();
+    director->getKeypadDispatcher()->dispatchBack();
+    frames(2);
+    EXPECT_EQ(Hud()->getChildrenCount(), children);
+    EXPECT_EQ(Overlay(UILayer::kPauseMenuTag), nullptr);
+    EXPECT_TRUE(Running());
+    EXPECT_EQ(director->getRunningScene(), scene);
+}
+
+// The result screen of a level ended with `result` (1 won, 2 lost), after its buttons came alive.
+class ResultTest : public UILayerTest {
+protected:
+    void End(int level, int result) {
+        Start(level);
+        Play();
+        Board()->m_result = result;
+        frames(61);
+        ASSERT_NE(Overlay(UILayer::kResultMenuTag), nullptr);
+    }
+    eng::MenuItem* Replay() const { return ButtonAt(UILayer::kResultMenuTag, 170, 284); }
+    eng::MenuItem* Middle() const { return ButtonAt(UILayer::kResultMenuTag, 320, 284); }
+    eng::MenuItem* Back() const { return ButtonAt(UILayer::kResultMenuTag, 470, 284); }
+};
+
+TEST_F(ResultTest, WinAndLoseShowTheirPicturesAndButtonsComeAliveAfterASecondAndAHalf) {
+    for (int result : {1, 2}) {
+        SCOPED_TRACE(result);
+        End(4, result);
+        eng::Node* backdrop = nullptr;
+        for (eng::Node* child : Overlay(UILayer::kResultMenuTag)->getChildren())
+            if (child->getChildByTag(UILayer::kBirdPictureTag)) backdrop = child;
+        ASSERT_NE(backdrop, nullptr);
+        eng::Node* bird = backdrop->getChildByTag(UILayer::kBirdPictureTag);
+        EXPECT_FALSE(bird->isVisible());
+        EXPECT_FALSE(director->getTouchDispatcher()->isRegistered(Game())) << "the ended board takes no touches";
+        ASSERT_NE(Replay(), nullptr);
+        EXPECT_EQ(Replay()->getTag(), UILayer::kReplayButtonTag);
+        EXPECT_EQ(Middle()->getTag(), result == 2 ? UILayer::kMoreGamesButtonTag : -1);
+        for (eng::MenuItem* b : {Replay(), Middle(), Back()}) EXPECT_FALSE(b->isEnabled());
+        GameScene* before = Game();
+        Tap(Replay()); // too early: ignored
+        EXPECT_EQ(Game(), before);
+        frames(62);
+        EXPECT_TRUE(bird->isVisible());
+        EXPECT_FALSE(Replay()->isEnabled());
+        frames(30);
+        for (eng::MenuItem* b : {Replay(), Middle(), Back()}) EXPECT_TRUE(b->isEnabled());
+        EXPECT_FALSE(MainMenu()->isEnabled());
+    }
+}
+
+TEST_F(ResultTest, ReplayKeepsTheLevelAndNextAddsOneBeforeTheNewBoardIsBuilt) {
+    struct Case {
+        bool next;
+        int expectLevel;
+    };
+    for (const Case& c : {Case{false, 7}, Case{true, 8}}) {
+        End(7, 1);
+        frames(95);
+        GameScene* oldGame = Game();
+        UILayer* oldHud = Hud();
+        Tap(c.next ? Middle() : Replay());
+        ASSERT_NE(Game(), nullptr);
+        EXPECT_NE(Game(), oldGame);
+        EXPECT_NE(Hud(), oldHud);
+        EXPECT_EQ(PlayerInfo::share()->curLevel, c.expectLevel - 1);
+        EXPECT_EQ(GameScene::LastReport().level, c.expectLevel);
+        frames(2);
+        ASSERT_NE(Overlay(UILayer::kRulesMenuTag), nullptr) << "the new pair opens with its rules";
+        EXPECT_TRUE(HasText(Overlay(UILayer::kRulesMenuTag), "Stage " + std::to_string(c.expectLevel)));
+        EXPECT_TRUE(Frozen());
+    }
+}
+
+TEST_F(ResultTest, WinningTheLastLevelLeavesNextDisabledForGood) {
+    End(50, 1);
+    frames(200);
+    EXPECT_FALSE(Middle()->isEnabled());
+    EXPECT_TRUE(Replay()->isEnabled());
+    EXPECT_TRUE(Back()->isEnabled());
+    EXPECT_TRUE(PlayerInfo::share()->records[49].completed);
+}
+
+TEST_F(ResultTest, BackToTheTitleReplacesTheScene) {
+    eng::Scene* title = nullptr;
+    SetTitleSceneFactory([&title] { return title = eng::Scene::create(); });
+    End(2, 2);
+    frames(95);
+    Tap(Back());
+    frames(1);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(director->getRunningScene(), title);
+}
+
+TEST_F(ResultTest, MoreGamesOpensAnOkDialogThatOnlyItsOkCloses) {
+    End(2, 2);
+    frames(95);
+    Tap(Middle());
+    AlertLayer* dialog = dynamic_cast<AlertLayer*>(Overlay(UILayer::kMoreGamesTag));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->m_alertType, ALERT_OK);
+    frames(20);
+    GameScene* game = Game();
+    Tap(Replay()); // under the dialog
+    EXPECT_EQ(Game(), game);
+    const int clicks = CountClick();
+    Tap(dialog->getChildByTag(AlertLayer::kMenuTag)->getChildByTag(AlertLayer::kOkTag));
+    EXPECT_EQ(CountClick(), clicks + 2) << "the HUD's and the dialog's";
+    frames(25);
+    EXPECT_EQ(Overlay(UILayer::kMoreGamesTag), nullptr);
+    ASSERT_NE(Overlay(UILayer::kResultMenuTag), nullptr);
+    Tap(Replay());
+    EXPECT_NE(Game(), game);
+}
+
+TEST(UILayerFormat, TableTextsWithBadConversionsAreCopiedNotRead) {
+    struct Case {
+        const char* format;
+        std::vector<int> values;
+        size_t capacity;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"Stage %d", {5}, 128, "Stage 5"},
+        {"Time limit %d:%02d", {2, 0}, 128, "Time limit 2:00"},
+        {"%s and %n %d%%", {7}, 128, "%s and %n 7%"},
+        {"%d %d", {1}, 128, "1 %d"},
+        {"Stage %d", {123456}, 8, "Stage 1"},
+        {"\xE9\x97\x9C %d", {3}, 3, ""}, // never half a character
+    };
+    for (const Case& c : cases) {
+        char out[128];
+        UILayer::FormatTable(out, c.capacity, c.format, c.values.data(), int(c.values.size()));
+        EXPECT_STREQ(out, c.expect) << c.format;
+    }
+}
+
+} // namespace
