@@ -9,6 +9,9 @@
 #include "engine/Layer.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
+#include "screens/InitWorld.h"
+#include "screens/StartLayer.h"
+#include "screens/TitleSceneHook.h"
 
 #include <algorithm>
 #include <string>
@@ -61,7 +64,10 @@ bool GameApp::applicationDidFinishLaunching() {
 
     Stage::Create();
 
-    eng::Scene* scene = firstScene() ? firstScene()() : nullptr;
+    // Leaving a level always goes back to a fresh title screen, whichever scene the game opened on.
+    SetTitleSceneFactory(&StartLayer::scene);
+    // The splash opens the game unless the host asked for another first scene.
+    eng::Scene* scene = firstScene() ? firstScene()() : InitWorld::scene();
     director->runWithScene(scene ? scene : eng::Scene::create());
     return true;
 }

@@ -3,6 +3,9 @@
 #include "app/GameApp.h"
 #include "engine/Director.h"
 #include "engine/Host.h"
+#include "engine/Label.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
 #include "engine/backend/headless/HeadlessHost.h"
 #include "screens/LevelLauncher.h"
 
@@ -48,9 +51,8 @@ int main(int argc, char** argv) {
         if (flag.first == "--report") report = flag.second;
     }
     eng::applyCommonOptions(options, argv[0]);
-    // Until the title screen is in, the game opens on a level: the first one unless --level says otherwise.
-    if (level == 0) level = 1;
-    GameApp::SetFirstScene([level] { return CreateLevelScene(level); });
+    // The game opens on the splash; --level starts that level at once instead.
+    if (level > 0) GameApp::SetFirstScene([level] { return CreateLevelScene(level); });
 
     int status = 0;
     {
@@ -70,6 +72,10 @@ int main(int argc, char** argv) {
         status = host->run(app);
         eng::Director::destroyInstance();
     }
+    // The process-wide caches go too, so a leak checker sees only real leaks.
+    eng::BMFontConfiguration::purgeCache();
+    eng::SpriteFrameCache::destroyInstance();
+    eng::TextureCache::destroyInstance();
     if (!report.empty()) {
         std::ofstream out(report);
         out << LevelReportJson() << "\n";

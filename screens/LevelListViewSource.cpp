@@ -1,0 +1,176 @@
+#include "screens/LevelListViewSource.h"
+
+#include "app/UIHelpers.h"
+#include "data/LocalizedString.h"
+#include "data/PlayerInfo.h"
+#include "data/Stage.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Scale9Sprite.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* Text(const char* key) {
+    const char* text = LocalizedString::Share()->GetString(key);
+    return text ? text : "";
+}
+
+const char* RowFont() {
+    const char* font = LocalizedString::Share()->GetFont(false);
+    return font ? font : "";
+}
+
+// The string tables are data: a format is filled only when it asks for nothing but (at most two) integers, so
+// a broken table shows its text as it is instead of reading arguments that are not there.
+bool TakesOnlyInts(const char* format) {
+    int conversions = 0;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') continue;
+        ++p;
+        if (*p == '%') continue;
+        while (*p && std::strchr("-+ #0", *p)) ++p;
+        while (*p >= '0' && *p <= '9') ++p;
+        if (*p == '.') {
+            ++p;
+            while (*p >= '0' && *p <= '9') ++p;
+        }
+        if (!*p || !std::strchr("diuxXo", *p)) return false;
+        if (++conversions > 2) return false;
+    }
+    return true;
+}
+
+std::string Fill(const char* format, int a, int b = 0) {
+    if (!format) return std::string();
+    if (!TakesOnlyInts(format)) return format;
+    char text[1024];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+const LevelRecord* Record(int i) {
+    const PlayerInfo* player = PlayerInfo::share();
+    if (!player || i < 0 || i >= PlayerInfo::kLevelCount) return nullptr;
+    return &player->records[i];
+}
+
+int LevelCount() {
+    const Stage* stage = Stage::shareStage();
+    return stage ? int(stage->levels.size()) : 0;
+}
+
+eng::LabelBMFont* AddLabel(eng::Node* box, const std::string& text, float x, float y, float scale) {
+    eng::LabelBMFont* label = eng::LabelBMFont::create(text.c_str(), RowFont());
+    label->setPosition(x, y);
+    label->setScale(scale);
+    box->addChild(label);
+    return label;
+}
+
+} // namespace
+
+LevelListViewSource::RowState LevelListViewSource::StateOfRow(int i) {
+    const LevelRecord* rec = Record(i);
+    if (rec && rec->completed) return kRowCompleted;
+    const LevelRecord* before = Record(i - 1);
+    if (i == 0 || (before && before->completed)) return kRowOpen;
+    return kRowLocked;
+}
+
+const char* LevelListViewSource::PictureOfState(RowState state) {
+    switch (state) {
+    case kRowCompleted: return "Stage_Type_01.png";
+    case kRowOpen: return "Stage_Type_02.png";
+    default: return "Stage_Type_03.png";
+    }
+}
+
+bool LevelListViewSource::GoalLines(int levelIndex, std::string& line1, std::string& line2, bool& bossLine) {
+    line1.clear();
+    line2.clear();
+    bossLine = false;
+    const Stage* stage = Stage::shareStage();
+    const Level_Data* level = stage ? stage->GetLevel(levelIndex + 1) : nullptr;
+    if (!level) return false;
+    int stars = 0;
+    if (const Stars* layout = stage->GetStarLevel(level->star_level)) stars = int(layout->cells.size());
+    const int minutes = level->dead_sec / 60, seconds = level->dead_sec % 60;
+    switch (level->check_func) {
+    case 1:
+        line1 = Fill(Text("target1"), level->collect);
+        line2 = Fill(Text("target2"), 0);
+        return true;
+    case 2:
+        line1 = Fill(Text("target5"), stars);
+        line2 = Fill(Text("target2"), 0);
+        return true;
+    case 3:
+        line1 = Fill(Text("target1"), level->collect);
+        line2 = Fill(Text("target3"), minutes, seconds);
+        return true;
+    case 4:
+        line1 = Fill(Text("target5"), stars);
+        line2 = Fill(Text("target3"), minutes, seconds);
+        return true;
+    case 5: case 6: case 7: case 8: case 9:
+        line1 = Fill(Text("target4"), 0);
+        bossLine = true;
+        return true;
+    default:
+        return false;
+    }
+}
+
+eng::Size LevelListViewSource::cellSizeForTable(eng::TableView*) {
+    return eng::Size(eng::Director::getInstance()->getWinSize().width - 100, kCellHeight);
+}
+
+unsigned LevelListViewSource::numberOfCellsInTableView(eng::TableView*) {
+    const PlayerInfo* player = PlayerInfo::share();
+    return player ? unsigned(player->GetLastLevel()) : 0u;
+}
+
+eng::TableViewCell* LevelListViewSource::tableCellAtIndex(eng::TableView* table, unsigned idx) {
+    eng::TableViewCell* cell = table ? table->dequeueCell() : nullptr;
+    if (cell) cell->removeAllChildrenWithCleanup(true);
+    else cell = eng::TableViewCell::create();
+    cell->setTag(kLockedTag);
+    const int i = int(idx);
+    if (idx >= unsigned(LevelCount())) return cell;
+
+    const RowState state = StateOfRow(i);
+    const int playable = state == kRowLocked ? kLockedTag : kPlayableTag;
+    const float winW = eng::Director::getInstance()->getWinSize().width;
+    eng::Scale9Sprite* box = Create9Box(PictureOfState(state), int(winW - 100), int(kBoxHeight), true);
+    cell->setTag(playable);
+    if (!box) return cell;
+    box->setPosition((winW - 100) / 2, 70);
+    const eng::Size boxSize = box->boundingBox().size;
+    const float boxW = boxSize.width, boxH = boxSize.height;
+
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", i + 1);
+    AddLabel(box, number, boxH / 2, boxH / 2, 1.8f);
+
+    std::string line1, line2;
+    bool boss = false;
+    if (GoalLines(i, line1, line2, boss)) {
+        const int cx = int(boxW / 2), cy = int(boxH / 2 + 30);
+        if (boss) {
+            AddLabel(box, line1, float(cx), float(cy - 15), 1.0f);
+        } else {
+            AddLabel(box, line1, float(cx), float(cy), 0.6f);
+            AddLabel(box, line2, float(cx), float(cy - 30), 0.6f);
+        }
+    }
+    if (state == kRowCompleted) {
+        char best[128];
+        std::snprintf(best, sizeof best, "%s : %d", Text("HighScore"), Record(i)->score);
+        AddLabel(box, best, boxW / 2, boxH / 2 - 30, 0.6f);
+    }
+    cell->addChild(box, 0, i);
+    return cell;
+}

@@ -1,0 +1,396 @@
+#include "screens/StartLayer.h"
+
+#include "app/Sound.h"
+#include "app/UIHelpers.h"
+#include "data/LocalizedString.h"
+#include "data/PlayerInfo.h"
+#include "engine/Action.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/Menu.h"
+#include "engine/Sprite.h"
+#include "platform/ObjCalls.h"
+#include "screens/GameScene.h"
+#include "screens/LevelListViewSource.h"
+#include "screens/ScrollBar.h"
+#include "screens/TitleSceneHook.h"
+#include "screens/UILayer.h"
+
+#include <memory>
+
+
+namespace {
+
+const char kClick[] = "click.mp3";
+
+eng::Size Win() { return eng::Director::getInstance()->getWinSize(); }
+
+// The level menu owns the data source of its table: the table does not, and both go together.
+class LevelMenu : public eng::Menu {
+public:
+    static LevelMenu* create() {
+        auto* menu = new LevelMenu();
+        menu->init();
+        menu->autorelease();
+        return menu;
+    }
+    ~LevelMenu() override {
+        // The table goes first, so it never outlives the rows' source.
+        removeAllChildrenWithCleanup(true);
+    }
+    std::unique_ptr<LevelListViewSource> source{new LevelListViewSource()};
+};
+
+struct Decoration {
+    const char* frame;
+    float x, y;
+};
+
+// Sprites laid out in the 640 x 1136 artwork frame, top-left anchored, added to holder.
+void AddDecorations(eng::Node* holder, const Decoration* items, size_t count) {
+    const eng::Size win = Win();
+    for (size_t k = 0; k < count; ++k) {
+        eng::Sprite* sprite = CreateSpriteA(items[k].frame, true);
+        if (!sprite) continue;
+        sprite->setAnchorPoint(eng::Vec2(0, 1));
+        sprite->setPosition(win.width / 640 * items[k].x, 960 - items[k].y + (win.height - 1136) / 2);
+        holder->addChild(sprite);
+    }
+}
+
+const Decoration kTitleBirds[] = {
+    {"Tittle_Bird_03.png", 527, 145}, {"Tittle_Bird_05.png", 150, 408}, {"Tittle_Bird_06.png", 541, 422},
+    {"Tittle_Bird_04.png", 59, 445},  {"Tittle_Bird_02.png", 406, 422}, {"Tittle_Bird_01.png", 184, 521},
+};
+
+const Decoration kSelectBirds[] = {
+    {"Selet_Bird_02.png", 553, 437},
+    {"Selet_Bird_01c.png", 224, 627},
+    {"Selet_Bird_01b.png", 33, 702},
+    {"Selet_Bird_01a.png", 210, 772},
+};
+
+} // namespace
+
+eng::Scene* StartLayer::scene() {
+    // Leaving a level started from here comes back to a fresh title scene.
+    SetTitleSceneFactory(&StartLayer::scene);
+    eng::Scene* scene = eng::Scene::create();
+    auto* layer = new StartLayer();
+    if (!layer->init()) {
+        // Actions already started on its children would otherwise keep them (and call back into it).
+        layer->cleanup();
+        delete layer;
+        return scene;
+    }
+    layer->autorelease();
+    scene->addChild(layer, 0);
+    return scene;
+}
+
+StartLayer::StartLayer() { PlayMusic("main_music.mp3", true); }
+
+bool StartLayer::init() {
+    bool ok = SetUp();
+    setKeypadEnabled(true);
+    return ok;
+}
+
+bool StartLayer::SetUp() {
+    if (!eng::Layer::init()) return false;
+    const eng::Size win = Win();
+    const eng::Vec2 top(win.width / 2, win.height + 350);
+
+    eng::Sprite* sky = CreateSpriteA("Sky.png", true);
+    if (!sky) return false;
+    const eng::Size skySize = sky->boundingBox().size;
+    sky->setScaleX((win.width + 50) / skySize.width);
+    sky->setScaleY((win.height + 50) / skySize.height);
+    sky->setPosition(win.width / 2, win.height / 2);
+    addChild(sky);
+
+    eng::Sprite* cloud1 = CreateSpriteA("Cloud_01.png", true);
+    if (!cloud1) return false;
+    cloud1->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    cloud1->setPosition(0, -300);
+    addChild(cloud1);
+    cloud1->setScale(1.0f);
+    DriftCloud(cloud1, 15, &StartLayer::ActionCloud1);
+
+    eng::Sprite* cloud2 = CreateSpriteA("Cloud_02.png", true);
+    if (!cloud2) return false;
+    cloud2->setAnchorPoint(eng::Vec2(0.5f, 0.5f));
+    cloud2->setPosition(win.width, 300);
+    addChild(cloud2);
+    cloud2->setScale(1.0f);
+    DriftCloud(cloud2, 0, &StartLayer::ActionCloud2);
+
+    eng::Sprite* land = CreateSpriteA("Land.png", true);
+    if (!land) return false;
+    land->setAnchorPoint(eng::Vec2(0.5f, 0));
+    land->setScale(win.width / land->boundingBox().size.width);
+    land->setPosition(win.width / 2, 0);
+    addChild(land);
+
+    LoadMainMenu();
+    land->runAction(eng::Sequence::create(eng::DelayTime::create(0.5f),
+                                          eng::CallFuncN::create([this](eng::Node* n) { ActionCheckBouns(n); })));
+    ObjCalls::AdsBannerVisibled(false);
+    return true;
+}
+
+void StartLayer::DriftCloud(eng::Node* cloud, float delay, void (StartLayer::*then)(eng::Node*)) {
+    const eng::Size win = Win();
+    auto after = [delay](eng::FiniteTimeAction* a) -> eng::Action* {
+        return delay > 0 ? static_cast<eng::Action*>(eng::Sequence::create(eng::DelayTime::create(delay), a)) : a;
+    };
+    cloud->runAction(after(eng::Sequence::create(
+        eng::MoveTo::create(40, eng::Vec2(win.width / 2, win.height + 350)),
+        eng::CallFuncN::create([this, then](eng::Node* n) { (this->*then)(n); }))));
+    cloud->runAction(after(eng::ScaleTo::create(40, 3.0f)));
+    cloud->runAction(after(eng::FadeIn::create(30)));
+}
+
+void StartLayer::ActionCloud1(eng::Node* cloud) {
+    if (!cloud) return;
+    cloud->setPosition(0, -300);
+    cloud->setScale(0.5f);
+    DriftCloud(cloud, 0, &StartLayer::ActionCloud1);
+}
+
+void StartLayer::ActionCloud2(eng::Node* cloud) {
+    if (!cloud) return;
+    cloud->setPosition(Win().width, 300);
+    cloud->setScale(0.5f);
+    DriftCloud(cloud, 0, &StartLayer::ActionCloud2);
+}
+
+void StartLayer::ActionCheckBouns(eng::Node* sender) {
+    if (!sender) return;
+    LoadMainMenu();
+    ObjCalls::RequestReview();
+}
+
+void StartLayer::LoadMainMenu() {
+    const eng::Size win = Win();
+    if (auto* menu = dynamic_cast<eng::Menu*>(getChildByTag(kMainMenuTag))) {
+        menu->setEnabled(true);
+        menu->runAction(eng::MoveTo::create(kSlideTime, eng::Vec2(0, 0)));
+        eng::Node* holder = menu->getChildByTag(kDecorationTag);
+        if (eng::Node* logo = holder ? holder->getChildByTag(kDecorationTag) : nullptr) {
+            logo->stopAllActions();
+            logo->setPosition(win.width / 2, win.height + 200);
+            logo->runAction(eng::Sequence::create(
+                eng::DelayTime::create(1),
+                eng::EaseElasticOut::create(eng::MoveTo::create(1, eng::Vec2(win.width / 2, win.height * 3 / 4))),
+                eng::DelayTime::create(1)));
+        }
+        return;
+    }
+
+    eng::Menu* menu = eng::Menu::create();
+    menu->setPosition(win.width, 0);
+    addChild(menu, 0, kMainMenuTag);
+    menu->setEnabled(false);
+
+    eng::MenuItem* holder = eng::MenuItem::create();
+    holder->setPosition(0, 0);
+    menu->addChild(holder, 0, kDecorationTag);
+    AddDecorations(holder, kTitleBirds, sizeof kTitleBirds / sizeof kTitleBirds[0]);
+    if (eng::Sprite* logo = CreateSpriteA("Logo.png", true)) {
+        logo->setPosition(win.width / 2, win.height + 200);
+        holder->addChild(logo, 0, kDecorationTag);
+    }
+
+    const int b = int((win.height - 1136) / 2 / 2 + 150);
+    struct Button {
+        const char* frame;
+        bool play;
+        float x, y;
+        int tag;
+    };
+    const Button buttons[] = {
+        {"Button_Play.png", true, win.width / 2, float(b), kPlayTag},
+        {"Button_MoreGame.png", false, win.width / 2 - 130, float(b + 20), kMoreGamesTag},
+        {"Button_Ranking.png", false, win.width / 2 - 220, float(b + 70), kRankingTag},
+        {"Button_Sound_On.png", false, win.width / 2 + 130, float(b + 20), kSoundTag},
+        {"Button_Exit.png", false, win.width / 2 + 220, float(b + 70), kExitTag},
+    };
+    for (const Button& entry : buttons) {
+        eng::Sprite* picture = CreateSpriteA(entry.frame, true);
+        if (!picture) continue;
+        eng::MenuItemLabel* button = eng::MenuItemLabel::create(
+            picture, entry.play ? eng::MenuItem::Callback([this](eng::Ref* s) { menuCallbackStartGame(s); })
+                                : eng::MenuItem::Callback([this](eng::Ref* s) { menuCallbackBtnFunc(s); }));
+        button->setPosition(entry.x, entry.y);
+        menu->addChild(button, 0, entry.tag);
+        if (entry.tag != kSoundTag) continue;
+        if (eng::Sprite* off = CreateSpriteA("Button_Sound_Off.png", true)) {
+            const eng::Size size = button->boundingBox().size;
+            off->setPosition(size.width / 2, size.height / 2);
+            button->addChild(off, 0, kSoundTag);
+            off->setVisible(GetMusVol() <= 0.1f);
+        }
+    }
+}
+
+void StartLayer::menuCallbackStartGame(eng::Ref*) {
+    PlayEffect(kClick);
+    if (auto* menu = dynamic_cast<eng::Menu*>(getChildByTag(kMainMenuTag))) {
+        menu->setEnabled(false);
+        menu->runAction(eng::MoveTo::create(kSlideTime, eng::Vec2(-Win().width, 0)));
+    }
+    const PlayerInfo* player = PlayerInfo::share();
+    if (!player || player->GetLastLevel() < 2) PlayLevel(0);
+    else LoadLevelMenu();
+}
+
+void StartLayer::OpenExitDialog() {
+    ObjCalls::MediumAdsVisibled(true);
+    AlertLayer* alert = AlertLayer::create("", LocalizedString::Share()->GetString("MsgExit"), kExitDialogTag, this,
+                                           ALERT_OK_CANCEL, eng::TextAlignment::Left);
+    if (alert) addChild(alert);
+}
+
+void StartLayer::menuCallbackBtnFunc(eng::Ref* sender) {
+    auto* node = dynamic_cast<eng::Node*>(sender);
+    switch (node ? node->getTag() : -1) {
+    case kExitTag:
+        OpenExitDialog();
+        break;
+    case kRankingTag:
+        ObjCalls::ShowLeaderboard();
+        break;
+    case kSoundTag: {
+        const float v = GetMusVol() < 0.9f ? 1.0f : 0.0f;
+        SetMusVol(v);
+        SetSfxVol(v);
+        if (eng::Node* off = node->getChildByTag(kSoundTag)) off->setVisible(GetMusVol() <= 0.1f);
+        break;
+    }
+    case kMoreGamesTag: {
+        ObjCalls::MediumAdsVisibled(true);
+        AlertLayer* alert =
+            AlertLayer::create("", " \n \n \n", kMoreGamesDialogTag, this, ALERT_OK, eng::TextAlignment::Left);
+        if (!alert) break;
+        addChild(alert, 0, kMoreGamesDialogTag);
+        const eng::Size win = Win();
+        eng::LabelTTF* text = eng::LabelTTF::create(LocalizedString::Share()->GetString("msg_moregames"),
+                                                    LocalizedString::Share()->GetFont(true), 40,
+                                                    eng::Size(win.width - 40, 0), eng::TextAlignment::Left);
+        text->setAnchorPoint(eng::Vec2(0.5f, 0));
+        text->setPosition(win.width / 2, 220);
+        alert->addChild(text);
+        break;
+    }
+    default:
+        break;
+    }
+    PlayEffect(kClick);
+}
+
+void StartLayer::onAlertOk(AlertLayer* alert) {
+    PlayEffect(kClick);
+    ObjCalls::MediumAdsVisibled(false);
+    const int tag = alert ? alert->getTag() : -1;
+    if (tag == kExitDialogTag) eng::Director::getInstance()->end();
+    else if (tag == kMoreGamesDialogTag) ObjCalls::ShowMoreApps();
+}
+
+void StartLayer::onAlertCancel(AlertLayer*) {
+    PlayEffect(kClick);
+    ObjCalls::MediumAdsVisibled(false);
+}
+
+void StartLayer::keyBackClicked() {
+    if (getParent() && getParent()->getChildByTag(kGameTag)) return; // a level is being played
+    if (getChildByTag(kLevelMenuTag)) {
+        menuCallbackCloseLvl(nullptr);
+        return;
+    }
+    if (getChildByTag(kExitDialogTag)) return;
+    OpenExitDialog();
+}
+
+void StartLayer::keyMenuClicked() {}
+
+void StartLayer::LoadLevelMenu() {
+    const eng::Size win = Win();
+    LevelMenu* levelMenu = LevelMenu::create();
+    levelMenu->setPosition(win.width, 0);
+    addChild(levelMenu, 0, kLevelMenuTag);
+
+    eng::MenuItem* decoration = eng::MenuItem::create();
+    decoration->setPosition(0, 0);
+    AddDecorations(decoration, kSelectBirds, sizeof kSelectBirds / sizeof kSelectBirds[0]);
+    if (eng::Sprite* heading = CreateSpriteA("Stage_Select.png", true)) {
+        heading->setPosition(win.width / 2, win.height - 80 - (win.height - 1136) / 4);
+        decoration->addChild(heading);
+    }
+    levelMenu->addChild(decoration);
+
+    if (eng::Sprite* picture = CreateSpriteA("Button_Back_to_Menu.png", true)) {
+        eng::MenuItemLabel* back =
+            eng::MenuItemLabel::create(picture, [this](eng::Ref* s) { menuCallbackCloseLvl(s); });
+        back->setPosition(60, win.height - 80);
+        levelMenu->addChild(back);
+    }
+
+    eng::MenuItem* list = eng::MenuItem::create();
+    list->setPosition(0, 0);
+    const eng::Size tableSize(win.width - 100, win.height - 500 - (win.height - 1136) / 4);
+    eng::TableView* table = eng::TableView::create(levelMenu->source.get(), tableSize);
+    table->setDirection(eng::ScrollViewDirection::Vertical);
+    table->setDelegate(this);
+    table->setVerticalFillOrder(eng::TableViewVerticalFillOrder::TopDown);
+    // One past the last row: the table settles at the end and shows the newest playable level.
+    const PlayerInfo* player = PlayerInfo::share();
+    table->scrollToCellIndex(player ? unsigned(player->GetLastLevel()) : 0u);
+    table->reloadData();
+    table->setPosition((win.width - tableSize.width) / 2, 350);
+    list->addChild(table);
+    list->setEnabled(false);
+
+    if (ScrollBar* bar = ScrollBar::create("vr_slider_bg.png", "vr_slider.png", table, ScrollBarDirection_Vertical)) {
+        bar->setPosition(win.width - 25, table->getPositionY() + tableSize.height / 2);
+        bar->SetWidth(25);
+        bar->SetTableView(table);
+        list->addChild(bar);
+    }
+    levelMenu->addChild(list);
+
+    levelMenu->runAction(eng::MoveTo::create(kSlideTime, eng::Vec2(0, 0)));
+}
+
+void StartLayer::CloseLevelMenu() {
+    eng::Node* levelMenu = getChildByTag(kLevelMenuTag);
+    if (!levelMenu) return;
+    levelMenu->setTag(-1);
+    // Its buttons and rows no longer answer while it slides away.
+    if (auto* menu = dynamic_cast<eng::Menu*>(levelMenu)) menu->setEnabled(false);
+    levelMenu->runAction(eng::Sequence::create(eng::MoveTo::create(kSlideTime, eng::Vec2(Win().width, 0)),
+                                               eng::CallFuncN::create([](eng::Node* n) { n->removeFromParent(); })));
+}
+
+void StartLayer::menuCallbackCloseLvl(eng::Ref*) {
+    PlayEffect(kClick);
+    CloseLevelMenu();
+    LoadMainMenu();
+}
+
+void StartLayer::tableCellTouched(eng::TableView*, eng::TableViewCell* cell) {
+    if (!cell || cell->getTag() == LevelListViewSource::kLockedTag) return;
+    // A list already on its way out (a row or back was pressed) starts nothing more.
+    if (!getChildByTag(kLevelMenuTag)) return;
+    PlayEffect(kClick);
+    CloseLevelMenu();
+    PlayLevel(int(cell->getIdx()));
+}
+
+void StartLayer::PlayLevel(int levelIndex) {
+    if (PlayerInfo* player = PlayerInfo::share()) player->curLevel = levelIndex;
+    eng::Node* scene = getParent();
+    if (!scene) return;
+    if (GameScene* game = GameScene::create()) scene->addChild(game, 0, kGameTag);
+    if (UILayer* hud = UILayer::create()) scene->addChild(hud, 0, kHudTag);
+}

@@ -1,0 +1,229 @@
+// The level list: rows from the progress and the level table, goal texts, where it opens, and starting a
+// level from a row.
+#include "tests/title/TitleKit.h"
+
+#include "engine/Menu.h"
+#include "engine/Scale9Sprite.h"
+#include "engine/TableView.h"
+#include "data/xnExtstrMini.h"
+#include "screens/GameScene.h"
+#include "screens/LevelListViewSource.h"
+#include "screens/ScrollBar.h"
+#include "screens/StartLayer.h"
+
+namespace {
+
+class LevelListTest : public TitleTest {
+protected:
+    // The title with the list opened through the play button and slid in.
+    void OpenList(int completed) {
+        Complete(completed);
+        scene = StartLayer::scene();
+        title = static_cast<StartLayer*>(scene->getChildren()[0]);
+        Run(scene);
+        seconds(1.0f);
+        Tap(Centre(title->getChildByTag(StartLayer::kMainMenuTag)->getChildByTag(StartLayer::kPlayTag)));
+        seconds(0.4f);
+        list = title->getChildByTag(StartLayer::kLevelMenuTag);
+        ASSERT_NE(list, nullptr);
+        for (eng::Node* holder : list->getChildren())
+            for (eng::Node* c : holder->getChildren())
+                if (auto* t = dynamic_cast<eng::TableView*>(c)) table = t;
+        ASSERT_NE(table, nullptr);
+    }
+    eng::Node* Box(unsigned row) const {
+        eng::TableViewCell* cell = table->cellAtIndex(row);
+        return cell ? cell->getChildByTag(int(row)) : nullptr;
+    }
+    static std::vector<std::string> Texts(const eng::Node* box) {
+        std::vector<std::string> texts;
+        for (eng::Node* c : box->getChildren())
+            if (auto* l = dynamic_cast<eng::LabelBMFont*>(c)) texts.push_back(l->getString());
+        return texts;
+    }
+    static bool Shows(const eng::Node* box, const char* picture) {
+        auto* s9 = dynamic_cast<const eng::Scale9Sprite*>(box);
+        return s9 && s9->getSpriteFrame() == eng::SpriteFrameCache::getInstance()->spriteFrameByName(picture);
+    }
+    // Where a finger touches the middle of a row.
+    eng::Vec2 RowPoint(unsigned row) const {
+        eng::Vec2 p = table->cellPosition(row) + eng::Vec2(270, 70);
+        return table->getContainer()->convertToWorldSpace(p);
+    }
+    static Level_Data* Level(int number) { return Stage::shareStage()->GetLevel(number); }
+
+    eng::Scene* scene = nullptr;
+    StartLayer* title = nullptr;
+    eng::Node* list = nullptr;
+    eng::TableView* table = nullptr;
+};
+
+TEST_F(LevelListTest, ThreeCompletedLevelsGiveFourRowsWithTheirBestScores) {
+    OpenList(3);
+    ASSERT_EQ(table->numberOfCells(), 4u);
+    EXPECT_EQ(list->getPosition(), eng::Vec2(0, 0));
+    EXPECT_EQ(table->getViewSize(), eng::Size(540, 636));
+    EXPECT_EQ(table->getPosition(), eng::Vec2(50, 350));
+    for (unsigned row = 0; row < 4; ++row) {
+        eng::Node* box = Box(row);
+        ASSERT_NE(box, nullptr) << row;
+        const bool done = row < 3;
+        EXPECT_TRUE(Shows(box, done ? "Stage_Type_01.png" : "Stage_Type_02.png")) << row;
+        EXPECT_EQ(table->cellAtIndex(row)->getTag(), LevelListViewSource::kPlayableTag) << row;
+        std::vector<std::string> texts = Texts(box);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front(), std::to_string(row + 1));
+        const std::string best = "Best : " + std::to_string(100 * (row + 1));
+        EXPECT_EQ(std::count(texts.begin(), texts.end(), best), done ? 1 : 0) << row;
+    }
+    // Four rows fit the view: the bar beside it is hidden.
+    ScrollBar* bar = nullptr;
+    for (eng::Node* holder : list->getChildren())
+        for (eng::Node* c : holder->getChildren())
+            if (auto* b = dynamic_cast<ScrollBar*>(c)) bar = b;
+    if (bar) EXPECT_FALSE(bar->isVisible());
+}
+
+TEST_F(LevelListTest, AllLevelsCompletedListsFiftyAndOpensAtTheEnd) {
+    OpenList(50);
+    ASSERT_EQ(table->numberOfCells(), 50u);
+    EXPECT_EQ(table->getContentOffset(), table->maxContainerOffset());
+    EXPECT_NE(table->cellAtIndex(49), nullptr);
+    EXPECT_EQ(table->cellAtIndex(0), nullptr);
+    EXPECT_TRUE(Shows(Box(49), "Stage_Type_01.png"));
+}
+
+TEST_F(LevelListTest, GoalTextsFollowTheGoalType) {
+    Level_Data* level = Level(4);
+    ASSERT_NE(level, nullptr);
+    const Stars* layout = nullptr;
+    int layoutId = 0;
+    for (const auto& entry : Stage::shareStage()->starLevels) {
+        layout = entry.second;
+        layoutId = entry.first;
+        break;
+    }
+    ASSERT_NE(layout, nullptr);
+    const std::string stars = std::to_string(layout->cells.size());
+    const struct {
+        int type;
+        std::string line1, line2;
+        bool has, boss;
+    } cases[] = {
+        {1, "Free 20 birds", "Link 3 or more of one colour", true, false},
+        {2, "Burst " + stars + " star birds", "Link 3 or more of one colour", true, false},
+        {3, "Free 20 birds", "Time limit 2:05", true, false},
+        {4, "Burst " + stars + " star birds", "Time limit 2:05", true, false},
+        {5, "Defeat the boss!", "", true, true},
+        {9, "Defeat the boss!", "", true, true},
+        {0, "", "", false, false},
+        {10, "", "", false, false},
+    };
+    level->collect = 20;
+    level->dead_sec = 125;
+    level->star_level = layoutId;
+    for (const auto& c : cases) {
+        level->check_func = c.type;
+        std::string line1, line2;
+        bool boss = true;
+        EXPECT_EQ(LevelListViewSource::GoalLines(3, line1, line2, boss), c.has) << c.type;
+        EXPECT_EQ(line1, c.line1) << c.type;
+        EXPECT_EQ(line2, c.line2) << c.type;
+        EXPECT_EQ(boss, c.boss) << c.type;
+    }
+    std::string line1, line2;
+    bool boss = false;
+    EXPECT_FALSE(LevelListViewSource::GoalLines(70, line1, line2, boss)) << "no such level";
+
+    // A string table whose formats ask for more than the row gives shows them as they are.
+    const char bad[] = "target1=Free %s birds\ntarget3=%d:%d:%d\ntarget5=%.1f stars\n";
+    xnExtstrMini* shipped = LocalizedString::Share()->table;
+    LocalizedString::Share()->table = xnExtstrMini::ImportFromMemory(bad, sizeof bad - 1);
+    level->check_func = 3;
+    EXPECT_TRUE(LevelListViewSource::GoalLines(3, line1, line2, boss));
+    EXPECT_EQ(line1, "Free %s birds");
+    EXPECT_EQ(line2, "%d:%d:%d");
+    level->check_func = 2;
+    EXPECT_TRUE(LevelListViewSource::GoalLines(3, line1, line2, boss));
+    EXPECT_EQ(line1, "%.1f stars");
+    EXPECT_EQ(line2, "target2") << "a missing key shows the key";
+    LocalizedString::Share()->table->Free();
+    LocalizedString::Share()->table = shipped;
+}
+
+TEST_F(LevelListTest, ABossRowShowsOneLineAboveTheCentreAtFullScale) {
+    Level(2)->check_func = 7;
+    OpenList(2);
+    eng::Node* box = Box(1);
+    ASSERT_NE(box, nullptr);
+    const eng::Size size = box->getContentSize();
+    std::vector<eng::LabelBMFont*> labels;
+    for (eng::Node* c : box->getChildren())
+        if (auto* l = dynamic_cast<eng::LabelBMFont*>(c)) labels.push_back(l);
+    ASSERT_EQ(labels.size(), 3u); // number, goal, best score
+    EXPECT_EQ(labels[0]->getPosition(), eng::Vec2(size.height / 2, size.height / 2));
+    EXPECT_FLOAT_EQ(labels[0]->getScale(), 1.8f);
+    EXPECT_EQ(labels[1]->getString(), "Defeat the boss!");
+    EXPECT_EQ(labels[1]->getPosition(), eng::Vec2(float(int(size.width / 2)), float(int(size.height / 2 + 30) - 15)));
+    EXPECT_FLOAT_EQ(labels[1]->getScale(), 1.0f);
+    EXPECT_EQ(labels[2]->getPosition(), eng::Vec2(size.width / 2, size.height / 2 - 30));
+}
+
+TEST_F(LevelListTest, RowStatesAndRowsPastTheTable) {
+    Complete(3);
+    PlayerInfo::share()->records[5].completed = true;
+    const struct {
+        int row;
+        LevelListViewSource::RowState state;
+    } cases[] = {{0, LevelListViewSource::kRowCompleted}, {2, LevelListViewSource::kRowCompleted},
+                 {3, LevelListViewSource::kRowOpen},      {4, LevelListViewSource::kRowLocked},
+                 {5, LevelListViewSource::kRowCompleted}, {6, LevelListViewSource::kRowOpen}};
+    for (const auto& c : cases) EXPECT_EQ(LevelListViewSource::StateOfRow(c.row), c.state) << c.row;
+    PlayerInfo::share()->records[0].completed = false;
+    EXPECT_EQ(LevelListViewSource::StateOfRow(0), LevelListViewSource::kRowOpen) << "the first level is always open";
+
+    LevelListViewSource source;
+    eng::TableView* empty = eng::TableView::create(&source, eng::Size(540, 600));
+    eng::TableViewCell* past = source.tableCellAtIndex(empty, unsigned(Stage::shareStage()->levels.size()));
+    EXPECT_EQ(past->getTag(), LevelListViewSource::kLockedTag);
+    EXPECT_EQ(past->getChildrenCount(), 0u);
+}
+
+TEST_F(LevelListTest, TouchingARowStartsItsLevelOnce) {
+    OpenList(3);
+    audio()->clear();
+    Tap(RowPoint(0));
+    EXPECT_EQ(CountCalls("playEffect Data/click.mp3"), 1);
+    ASSERT_NE(dynamic_cast<GameScene*>(scene->getChildByTag(StartLayer::kGameTag)), nullptr);
+    EXPECT_NE(scene->getChildByTag(StartLayer::kHudTag), nullptr);
+    EXPECT_EQ(PlayerInfo::share()->curLevel, 0);
+    EXPECT_EQ(title->getChildByTag(StartLayer::kLevelMenuTag), nullptr);
+    EXPECT_EQ(list->getTag(), -1);
+    // A second row touched while the list slides out starts nothing more.
+    Tap(RowPoint(2));
+    EXPECT_EQ(PlayerInfo::share()->curLevel, 0);
+    unsigned games = 0;
+    for (eng::Node* c : scene->getChildren()) games += dynamic_cast<GameScene*>(c) != nullptr;
+    EXPECT_EQ(games, 1u);
+    eng::RefPtr<eng::Node> kept(list);
+    seconds(0.5f);
+    EXPECT_EQ(kept->getParent(), nullptr) << "removed after its slide";
+    frames(30); // the level runs under its HUD
+}
+
+TEST_F(LevelListTest, BackButtonClosesTheListAndBringsTheMenuBack) {
+    OpenList(1);
+    eng::Node* back = nullptr;
+    for (eng::Node* c : list->getChildren())
+        if (auto* b = dynamic_cast<eng::MenuItemLabel*>(c)) back = b;
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->getPosition(), eng::Vec2(60, 1056));
+    Tap(Centre(back));
+    EXPECT_EQ(title->getChildByTag(StartLayer::kLevelMenuTag), nullptr);
+    seconds(0.4f);
+    auto* menu = dynamic_cast<eng::Menu*>(title->getChildByTag(StartLayer::kMainMenuTag));
+    EXPECT_TRUE(menu->isEnabled());
+    EXPECT_EQ(menu->getPosition(), eng::Vec2(0, 0));
+}
+
+} // namespace
