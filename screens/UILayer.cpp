@@ -121,11 +121,11 @@ void UILayer::FormatTable(char* out, size_t capacity, const char* format, const 
             while (*q >= '0' && *q <= '9') ++q;
         }
         if ((*q == 'd' || *q == 'i') && used < count && q - p < 16) {
-            char spec[20];
-            std::memcpy(spec, p, static_cast<size_t>(q - p + 1));
-            spec[q - p + 1] = '\0';
+            char conversion[20];
+            std::memcpy(conversion, p, static_cast<size_t>(q - p + 1));
+            conversion[q - p + 1] = '\0';
             char piece[64];
-            std::snprintf(piece, sizeof piece, spec, values[used++]);
+            std::snprintf(piece, sizeof piece, conversion, values[used++]);
             text += piece;
             p = q + 1;
         } else {
