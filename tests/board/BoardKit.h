@@ -17,7 +17,7 @@
 #include "engine/Texture.h"
 #include "physics/PhysicWorld.h"
 #include "physics/PhysicsSpriteEx.h"
-#include "tests/data/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "data/xnCSVReader.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "data/PlayerInfo.h"
 #include "data/sqliteDB.h"
 #include "DirectDb.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/FileUtils.h"
 

@@ -1,5 +1,5 @@
 #include "data/Stage.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"

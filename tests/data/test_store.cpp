@@ -1,6 +1,6 @@
 #include "data/sqliteDB.h"
 #include "DirectDb.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/FileUtils.h"
 

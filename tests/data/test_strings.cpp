@@ -1,6 +1,6 @@
 #include "data/LocalizedString.h"
 #include "data/xnExtstrMini.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/Application.h"
 #include "engine/FileUtils.h"

@@ -1,5 +1,5 @@
 #include "EngineFixture.h"
-#include "TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/FileUtils.h"
 #include "engine/ZipArchive.h"

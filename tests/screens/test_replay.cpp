@@ -17,7 +17,7 @@
 #include "engine/backend/headless/HeadlessHost.h"
 #include "screens/GameScene.h"
 #include "screens/LevelLauncher.h"
-#include "tests/data/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

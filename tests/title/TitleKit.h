@@ -19,7 +19,7 @@
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/Touch.h"
-#include "tests/data/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 

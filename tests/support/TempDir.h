@@ -26,9 +26,15 @@ public:
     const std::string& path() const { return m_path; }
     std::string file(const std::string& name) const { return m_path + "/" + name; }
 
-    void write(const std::string& name, const std::string& bytes) const {
-        std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+    // Writes a file (making the folders of its name) and returns its full path.
+    std::string write(const std::string& name, const std::string& bytes) const {
+        std::string full = file(name);
+        for (size_t slash = full.find('/', m_path.size() + 1); slash != std::string::npos;
+             slash = full.find('/', slash + 1))
+            mkdir(full.substr(0, slash).c_str(), 0755);
+        std::ofstream out(full, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return full;
     }
     std::string read(const std::string& name) const { return ReadFile(file(name)); }
 
