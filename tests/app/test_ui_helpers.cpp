@@ -5,12 +5,12 @@
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "tests/support/TempDir.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 
 namespace {
@@ -19,8 +19,7 @@ namespace {
 class UIHelpersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/plumtarn-ui-XXXXXX";
-        dir = mkdtemp(tmpl);
+        dir = temp.path();
         png("button.png", 150, 60);
         png("box.png", 30, 30);
         png("font.png", 64, 64);
@@ -37,13 +36,13 @@ protected:
         eng::SpriteFrameCache::destroyInstance();
         eng::TextureCache::destroyInstance();
         eng::FileUtils::destroyInstance();
-        std::system(("rm -rf '" + dir + "'").c_str());
     }
     void png(const std::string& name, int w, int h) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         IMG_SavePNG(s, (dir + "/" + name).c_str());
         SDL_FreeSurface(s);
     }
+    TempDir temp;
     std::string dir;
 };
 
