@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
                 if (options.frames < 0 && options.script.empty()) options.frames = 600;
                 std::printf("plumtarn: no display available (%s); running a %ld-frame headless demo, screenshot: %s\n",
                             error.c_str(), options.frames, options.screenshot.c_str());
+                std::fflush(stdout);
             }
         }
         if (!host) host.reset(new eng::HeadlessHost(options));

@@ -719,9 +719,10 @@ def build():
     frames["Button_Cancel.png"] = pill_button(170, 84, (236, 90, 90), icon_cancel)
 
     # HUD: the bird gauge hangs from the top edge (it is centred 4 px below it), so its
-    # visible band is the lower half of the picture.
-    frames["Bird_Bar_Pannel.png"] = bar_panel(300, 44, 16, 26, (255, 255, 255))
-    frames["Bird_Bar.png"] = bar_fill(300, 44, 16, 26, (120, 210, 90))
+    # visible band is the lower half of the picture; 200 wide, it clears the score title at
+    # its left on a 640-wide screen.
+    frames["Bird_Bar_Pannel.png"] = bar_panel(200, 44, 22, 18, (255, 255, 255))
+    frames["Bird_Bar.png"] = bar_fill(200, 44, 22, 18, (120, 210, 90))
     frames["HP_Bar_Pannel.png"] = bar_panel(420, 48, 6, 36, (255, 255, 255))
     frames["HP_Bar.png"] = bar_fill(420, 48, 6, 36, (236, 80, 90))
     frames["Mark_Bird.png"] = mark_bird()
