@@ -193,13 +193,10 @@ void Node::cleanup() {
 
 void Node::scheduleUpdateWithPriority(int priority) {
     scheduler()->scheduleUpdate(this, priority, [this](float dt) { update(dt); }, !m_running);
-    m_updateScheduled = true;
-    m_updatePriority = priority;
 }
 
 void Node::unscheduleUpdate() {
     scheduler()->unscheduleUpdate(this);
-    m_updateScheduled = false;
 }
 
 bool Node::isUpdateScheduled() const { return scheduler()->isUpdateScheduled(const_cast<Node*>(this)); }
@@ -212,7 +209,6 @@ void Node::unschedule(const std::string& key) { scheduler()->unschedule(key, thi
 
 void Node::unscheduleAllSelectors() {
     scheduler()->unscheduleAllForTarget(this);
-    m_updateScheduled = false;
 }
 
 void Node::pauseSchedulerAndActions() { scheduler()->pauseTarget(this); }

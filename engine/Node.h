@@ -160,8 +160,6 @@ protected:
     Color3B m_displayedColor;
 
     bool m_running = false;
-    bool m_updateScheduled = false;
-    int m_updatePriority = 0;
 };
 
 } // namespace eng

@@ -83,8 +83,12 @@ TEST_F(AlertLayerTest, LayoutByType) {
         eng::Node* cancel = Button(a, AlertLayer::kCancelTag);
         ASSERT_EQ(ok != nullptr, c.ok);
         ASSERT_EQ(cancel != nullptr, c.cancel);
-        if (ok) EXPECT_EQ(ok->getPosition(), eng::Vec2(c.okX, 160));
-        if (cancel) EXPECT_EQ(cancel->getPosition(), eng::Vec2(c.cancelX, 160));
+        if (ok) {
+            EXPECT_EQ(ok->getPosition(), eng::Vec2(c.okX, 160));
+        }
+        if (cancel) {
+            EXPECT_EQ(cancel->getPosition(), eng::Vec2(c.cancelX, 160));
+        }
         a->removeFromParentAndCleanup(true);
     }
 }

@@ -171,10 +171,13 @@ TEST_F(UILayerTest, ReadOutsByGoalType) {
         Hud()->UpdateScore(0);
         EXPECT_EQ(readout->getChildrenCount(), children);
         EXPECT_EQ(TextOf(readout->getChildByTag(UILayer::kScoreLabelTag)), "Score:\n1300");
-        if (c.type == 1 || c.type == 3) EXPECT_EQ(TextOf(readout->getChildByTag(UILayer::kGoalLabelTag)),
-                                                  std::to_string(c.collected + 2) + "/" + std::to_string(c.collect));
-        if (c.type == 2 || c.type == 4)
+        if (c.type == 1 || c.type == 3) {
+            EXPECT_EQ(TextOf(readout->getChildByTag(UILayer::kGoalLabelTag)),
+                      std::to_string(c.collected + 2) + "/" + std::to_string(c.collect));
+        }
+        if (c.type == 2 || c.type == 4) {
             EXPECT_EQ(TextOf(readout->getChildByTag(UILayer::kGoalLabelTag)), "2/" + std::to_string(c.stars));
+        }
     }
 }
 

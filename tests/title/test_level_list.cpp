@@ -81,7 +81,9 @@ TEST_F(LevelListTest, ThreeCompletedLevelsGiveFourRowsWithTheirBestScores) {
     for (eng::Node* holder : list->getChildren())
         for (eng::Node* c : holder->getChildren())
             if (auto* b = dynamic_cast<ScrollBar*>(c)) bar = b;
-    if (bar) EXPECT_FALSE(bar->isVisible());
+    if (bar) {
+        EXPECT_FALSE(bar->isVisible());
+    }
 }
 
 TEST_F(LevelListTest, AllLevelsCompletedListsFiftyAndOpensAtTheEnd) {

@@ -116,7 +116,9 @@ TEST_F(StartLayerTest, PlayStartsTheFirstLevelUntilItIsCompletedThenOpensTheList
         EXPECT_EQ(title->getChildByTag(StartLayer::kLevelMenuTag) != nullptr, list) << completed;
         EXPECT_EQ(dynamic_cast<GameScene*>(scene->getChildByTag(StartLayer::kGameTag)) != nullptr, !list) << completed;
         EXPECT_EQ(dynamic_cast<UILayer*>(scene->getChildByTag(StartLayer::kHudTag)) != nullptr, !list) << completed;
-        if (!list) EXPECT_EQ(PlayerInfo::share()->curLevel, 0);
+        if (!list) {
+            EXPECT_EQ(PlayerInfo::share()->curLevel, 0);
+        }
         seconds(0.4f);
         EXPECT_EQ(MainMenu()->getPosition(), eng::Vec2(-640, 0));
         Press(StartLayer::kPlayTag); // off-screen and disabled: nothing happens

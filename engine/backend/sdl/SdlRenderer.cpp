@@ -89,7 +89,6 @@ void SdlRenderer::flush() {
                        m_indices.data(), static_cast<int>(m_indices.size()));
     m_vertices.clear();
     m_indices.clear();
-    m_batchHasTexture = false;
 }
 
 void SdlRenderer::addVertices(const Vertex v[4]) {
@@ -116,7 +115,6 @@ void SdlRenderer::drawQuad(Texture2D* texture, const Vertex v[4], const BlendFun
         flush();
         m_batchTexture = t;
         m_batchBlend = mode;
-        m_batchHasTexture = true;
         ++m_stats.batches;
     }
     addVertices(v);

@@ -45,7 +45,6 @@ private:
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
     SDL_Texture* m_batchTexture = nullptr;
-    bool m_batchHasTexture = false;
     SDL_BlendMode m_batchBlend = SDL_BLENDMODE_BLEND;
     std::vector<SDL_Rect> m_clips;
 };
