@@ -184,12 +184,17 @@ std::string FileUtils::getWritablePath() {
             m_writablePath = "./plumtarn/";
         }
     }
-    if (!makeDirectories(m_writablePath)) debugLog("FileUtils: cannot create %s", m_writablePath.c_str());
+    // Made once; a folder that cannot be made is tried again on the next call.
+    if (!m_writablePathMade) {
+        m_writablePathMade = makeDirectories(m_writablePath);
+        if (!m_writablePathMade) debugLog("FileUtils: cannot create %s", m_writablePath.c_str());
+    }
     return m_writablePath;
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {
     m_writablePath = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    m_writablePathMade = false;
 }
 
 } // namespace eng

@@ -60,6 +60,7 @@ private:
     std::string m_resourceRoot;
     std::string m_archiveDirectory;
     std::string m_writablePath;
+    bool m_writablePathMade = false;
     std::vector<std::unique_ptr<ZipArchive>> m_archives;
     std::map<std::string, std::string> m_fullPathCache;
 };
