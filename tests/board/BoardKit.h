@@ -17,6 +17,7 @@
 #include "engine/Texture.h"
 #include "physics/PhysicWorld.h"
 #include "physics/PhysicsSpriteEx.h"
+#include "tests/support/GameWorld.h"
 #include "tests/support/TempDir.h"
 
 #include <box2d/box2d.h>
@@ -88,18 +89,7 @@ protected:
         SprX_Manager::Create();
     }
 
-    void TearDown() override {
-        eng::Director::destroyInstance();
-        SprX_Manager::Destroy();
-        PlayerInfo::Destroy();
-        sqliteDB::Destroy();
-        Stage::Destroy();
-        eng::SpriteFrameCache::destroyInstance();
-        eng::TextureCache::destroyInstance();
-        eng::AutoreleasePool::drain();
-        eng::FileUtils::destroyInstance();
-        eng::setMessageBoxHandler(nullptr);
-    }
+    void TearDown() override { ReleaseGameWorld(); }
 
     static eng::RecordingAudioBackend* audio() {
         return static_cast<eng::RecordingAudioBackend*>(eng::AudioEngine::getInstance()->getBackend());

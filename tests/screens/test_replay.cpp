@@ -17,6 +17,7 @@
 #include "engine/backend/headless/HeadlessHost.h"
 #include "screens/GameScene.h"
 #include "screens/LevelLauncher.h"
+#include "tests/support/GameWorld.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -127,15 +128,7 @@ Outcome PlayLevel(int level, unsigned seed) {
         eng::Director::destroyInstance();
     }
     GameApp::SetFirstScene(nullptr);
-    SprX_Manager::Destroy();
-    PlayerInfo::Destroy();
-    sqliteDB::Destroy();
-    LocalizedString::Destroy();
-    eng::SpriteFrameCache::destroyInstance();
-    eng::TextureCache::destroyInstance();
-    eng::BMFontConfiguration::purgeCache();
-    eng::AutoreleasePool::drain();
-    eng::FileUtils::destroyInstance();
+    ReleaseGameWorld();
     eng::setFixedRandomSeed(false, 0);
     return run;
 }

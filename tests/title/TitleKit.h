@@ -19,6 +19,7 @@
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/Touch.h"
+#include "tests/support/GameWorld.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -36,25 +37,6 @@ inline std::string ArchiveFolder() {
 inline std::string ArchiveName() {
     const std::string zip = PLUMTARN_RESOURCES_ZIP;
     return zip.substr(zip.find_last_of('/') + 1);
-}
-
-// Everything the game's singletons and caches hold, given back (sanitizer runs check the leaks).
-inline void ReleaseGameWorld() {
-    if (eng::Director::exists()) eng::Director::destroyInstance();
-    SprX_Manager::Destroy();
-    PlayerInfo::Destroy();
-    sqliteDB::Destroy();
-    Stage::Destroy();
-    LocalizedString::Destroy();
-    eng::SpriteFrameCache::destroyInstance();
-    eng::TextureCache::destroyInstance();
-    eng::BMFontConfiguration::purgeCache();
-    eng::AutoreleasePool::drain();
-    eng::FileUtils::destroyInstance();
-    eng::NotificationCenter::destroyInstance();
-    eng::AudioEngine::destroyInstance();
-    eng::Application::setLanguageCode("");
-    eng::setMessageBoxHandler(nullptr);
 }
 
 class TitleTest : public ::testing::Test {
