@@ -496,7 +496,8 @@ void Entity::Update(float dt) {
 
 void Entity::Render(eng::Renderer& renderer, const eng::AffineTransform& toWorld, uint8_t parentOpacity,
                     const eng::Color3B& parentColor) const {
-    if (const Animation* animation = CurrentAnimation()) animation->Render(renderer, toWorld, parentOpacity, parentColor);
+    if (const Animation* animation = CurrentAnimation())
+        animation->Render(renderer, toWorld, parentOpacity, parentColor);
 }
 
 int Entity::CurFrame(int index) const {

@@ -50,7 +50,8 @@ bool GameApp::applicationDidFinishLaunching() {
     files->addArchive("Resources.zip", PLUMTARN_ARCHIVE_PASSWORD);
 
     LocalizedString::Create();
-    if (const char* folder = LocalizedString::Share()->GetResourcesPath()) files->addSearchPath(std::string("Data/") + folder);
+    if (const char* folder = LocalizedString::Share()->GetResourcesPath())
+        files->addSearchPath(std::string("Data/") + folder);
 
     eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("plumtarn.plist");
 

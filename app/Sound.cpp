@@ -39,7 +39,7 @@ void SetMusVol(float v) {
 }
 
 void PreloadSfx() {
-    static const char* const kPreloaded[] = {"bird01.mp3", "bird02.mp3", "bird03.mp3",
+    static const char* const kPreloaded[] = {"bird01.mp3", "bird02.mp3",    "bird03.mp3",
                                              "click.mp3",  "game-fail.mp3", "game-win.mp3"};
     for (const char* name : kPreloaded) audio()->preloadEffect(dataPath(name).c_str());
     audio()->setBackgroundMusicVolume(g_musicVolume);

@@ -23,7 +23,8 @@ std::string int2str(int value, const char* format) {
 
 eng::Scale9Sprite* Create9Box(const char* name, int width, int height, bool fromFrame) {
     if (!name) return nullptr;
-    eng::Scale9Sprite* box = fromFrame ? eng::Scale9Sprite::createWithSpriteFrameName(name) : eng::Scale9Sprite::create(name);
+    eng::Scale9Sprite* box =
+        fromFrame ? eng::Scale9Sprite::createWithSpriteFrameName(name) : eng::Scale9Sprite::create(name);
     if (!box) return nullptr;
     box->setPreferredSize(eng::Size(float(width), float(height)));
     box->setAnchorPoint(eng::Vec2(0.5f, 0.5f));

@@ -14,7 +14,7 @@
 #include <cstdlib>
 
 const char* const g_bubbleFrameNames[kBubbleColorCount] = {
-    "Bird_01.png", "Bird_02.png", "Bird_03.png", "Bird_04.png", "Bird_05.png",
+    "Bird_01.png", "Bird_02.png",  "Bird_03.png",  "Bird_04.png",  "Bird_05.png",
     "Bird_06.png", "bubble_6.png", "bubble_7.png", "bubble_8.png",
 };
 
@@ -116,8 +116,8 @@ void Bubble::Explode() {
 
 void Bubble::dropBubble(float delay) {
     if (!m_sprite) return;
-    m_sprite->runAction(eng::Sequence::create(eng::DelayTime::create(delay),
-                                              eng::CallFuncN::create(&Bubble::callbackDropBubble)));
+    m_sprite->runAction(
+        eng::Sequence::create(eng::DelayTime::create(delay), eng::CallFuncN::create(&Bubble::callbackDropBubble)));
 }
 
 void Bubble::callbackDropBubble(eng::Node* node) {

@@ -80,6 +80,6 @@ public:
     PhysicsSpriteEx* m_sprite = nullptr; // a child of the game layer, which keeps it alive
     eng::Vec2 m_pinPos;                  // pixels; (0, 0) means not pinned
     BUBBLE_COLOR m_bubbleColor = BUBBLE_COLOR_NONE;
-    std::set<int> m_links;               // tags of the birds linked to this one
+    std::set<int> m_links; // tags of the birds linked to this one
     std::string m_frameName;
 };

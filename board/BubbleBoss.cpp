@@ -1,7 +1,7 @@
 // The boss of boss levels: it wanders over the screen in front of the pile, alternating moves and rests, and
 // every burst strikes it with a lightning beam.
-#include "animation/SpriterNode.h"
 #include "animation/SprX_Manager.h"
+#include "animation/SpriterNode.h"
 #include "board/BubbleManager.h"
 #include "data/PlayerInfo.h"
 #include "engine/Action.h"
@@ -16,8 +16,8 @@
 #include <vector>
 
 namespace {
-const float kBossSpeed = 200.0f;   // px/s
-const float kEdgeMargin = 64.0f;   // px
+const float kBossSpeed = 200.0f; // px/s
+const float kEdgeMargin = 64.0f; // px
 const float kHurtDelay = 0.5f;
 const float kFadeDelay = 0.5f, kFadeTime = 0.5f;
 const float kBeamFrameTime = 0.1f;
@@ -85,7 +85,8 @@ void BubbleManager::UpdateBoss(float dt) {
     m_timer += dt;
     if (!m_bossResting) {
         const eng::Vec2 p = boss->getPosition();
-        if (p.x < kEdgeMargin || p.x >= win.width - kEdgeMargin || p.y < kEdgeMargin || p.y >= win.height - kEdgeMargin) {
+        if (p.x < kEdgeMargin || p.x >= win.width - kEdgeMargin || p.y < kEdgeMargin ||
+            p.y >= win.height - kEdgeMargin) {
             // The clock is not reset: the new move time counts from the start of the current move.
             AimBoss(boss);
             m_bossMoveTime = float(std::rand() % 3 + 2);
@@ -121,7 +122,8 @@ void BubbleManager::FlashBeam(const eng::Vec2& from, const eng::Vec2& to, int ta
         if (eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage("Anim_flash.png")) {
             std::vector<eng::SpriteFrame*> frames;
             for (int i = 0; i < kBeamFrames; ++i)
-                frames.push_back(eng::SpriteFrame::create(texture, eng::Rect(i * kBeamFrameW, 0, kBeamFrameW, kBeamFrameH)));
+                frames.push_back(
+                    eng::SpriteFrame::create(texture, eng::Rect(i * kBeamFrameW, 0, kBeamFrameW, kBeamFrameH)));
             eng::Sprite* sprite = eng::Sprite::createWithSpriteFrame(frames[0]);
             sprite->setBlendFunc(eng::BlendFunc{eng::blend::ONE, eng::blend::ONE});
             sprite->setAnchorPoint(eng::Vec2(0.5f, 1.0f));
@@ -129,8 +131,9 @@ void BubbleManager::FlashBeam(const eng::Vec2& from, const eng::Vec2& to, int ta
             sprite->setRotation(rotation);
             sprite->setScaleY(length / kBeamFrameH);
             layer->addChild(sprite, 0, tag);
-            sprite->runAction(eng::Sequence::create(eng::Animate::create(eng::Animation::create(frames, kBeamFrameTime)),
-                                                    eng::CallFuncN::create(&BubbleManager::callbackRemoveFlashBeam)));
+            sprite->runAction(
+                eng::Sequence::create(eng::Animate::create(eng::Animation::create(frames, kBeamFrameTime)),
+                                      eng::CallFuncN::create(&BubbleManager::callbackRemoveFlashBeam)));
         }
     } else if (mode == 1 && beam) {
         beam->setPosition(from);
@@ -141,8 +144,8 @@ void BubbleManager::FlashBeam(const eng::Vec2& from, const eng::Vec2& to, int ta
     if (eng::Node* boss = layer->getChildByTag(kBossTag)) {
         PlayOn(boss, "Hurt", false);
         boss->stopActionByTag(kHurtActionTag);
-        eng::Action* reaction =
-            eng::Sequence::create(eng::DelayTime::create(kHurtDelay), eng::CallFuncN::create(&BubbleManager::onBossHurt));
+        eng::Action* reaction = eng::Sequence::create(eng::DelayTime::create(kHurtDelay),
+                                                      eng::CallFuncN::create(&BubbleManager::onBossHurt));
         reaction->setTag(kHurtActionTag);
         boss->runAction(reaction);
     }
@@ -160,8 +163,9 @@ void BubbleManager::onBossHurt(eng::Node* node) {
         PlayOn(node, "Move", true);
         return;
     }
-    eng::Action* fade = eng::Sequence::create(eng::DelayTime::create(kFadeDelay), eng::FadeOut::create(kFadeTime),
-                                              eng::CallFuncN::create([](eng::Node* n) { n->removeFromParentAndCleanup(true); }));
+    eng::Action* fade =
+        eng::Sequence::create(eng::DelayTime::create(kFadeDelay), eng::FadeOut::create(kFadeTime),
+                              eng::CallFuncN::create([](eng::Node* n) { n->removeFromParentAndCleanup(true); }));
     fade->setTag(kHurtActionTag);
     node->runAction(fade);
 }

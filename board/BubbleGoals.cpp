@@ -136,7 +136,8 @@ void BubbleManager::CreateStarLevel(int id) {
         Bubble* bird = createBubble(cell.value);
         if (!bird) continue;
         float x = win.width / 2 + float(cell.column - 9) * 32.0f;
-        float y = static_cast<float>(static_cast<int>((win.height - 1136.0f) / 2 + 128.0f + float(30 - cell.row) * 32.0f));
+        float y =
+            static_cast<float>(static_cast<int>((win.height - 1136.0f) / 2 + 128.0f + float(30 - cell.row) * 32.0f));
         bird->setPosition(eng::Vec2(x, y), 0);
     }
 }

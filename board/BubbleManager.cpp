@@ -75,21 +75,46 @@ bool BubbleManager::initBoard(int level) {
     // The colour indexes a nine-entry table through rand() mod m_colorCount.
     m_colorCount = std::clamp<int>(data->bubbles, 1, kBubbleColorCount);
 
-    if (data->init_func == 2)
-        CreateCollectStage(this, data->bubble_base, float(data->min_add), float(data->max_add));
-    else if (data->init_func == 1)
-        CreateTimerStage(this, data->bubble_base, data->interval, float(data->add_count));
+    if (data->init_func == 2) CreateCollectStage(this, data->bubble_base, float(data->min_add), float(data->max_add));
+    else if (data->init_func == 1) CreateTimerStage(this, data->bubble_base, data->interval, float(data->add_count));
 
     switch (data->check_func) {
-    case 1: CheckBubbleCollector(this, data->collect, 0); m_checkFunc = UpdateBubbleCollector; break;
-    case 2: CheckStarCollector(this, data->star_level, 0); m_checkFunc = UpdateStarCollector; break;
-    case 3: CheckTimeBubbleCollector(this, data->dead_sec, data->collect); m_checkFunc = UpdateTimeBubbleCollector; break;
-    case 4: CheckTimeStarCollector(this, data->star_level, data->dead_sec); m_checkFunc = UpdateTimeStarCollector; break;
-    case 5: CheckBoss1Collector(this, data->hp, data->star_level); m_checkFunc = UpdateBoss1Collector; break;
-    case 6: CheckBoss2Collector(this, data->hp, data->star_level); m_checkFunc = UpdateBoss2Collector; break;
-    case 7: CheckBoss3Collector(this, data->hp, data->star_level); m_checkFunc = UpdateBoss3Collector; break;
-    case 8: CheckBoss4Collector(this, data->hp, data->star_level); m_checkFunc = UpdateBoss4Collector; break;
-    case 9: CheckBoss5Collector(this, data->hp, data->star_level); m_checkFunc = UpdateBoss5Collector; break;
+    case 1:
+        CheckBubbleCollector(this, data->collect, 0);
+        m_checkFunc = UpdateBubbleCollector;
+        break;
+    case 2:
+        CheckStarCollector(this, data->star_level, 0);
+        m_checkFunc = UpdateStarCollector;
+        break;
+    case 3:
+        CheckTimeBubbleCollector(this, data->dead_sec, data->collect);
+        m_checkFunc = UpdateTimeBubbleCollector;
+        break;
+    case 4:
+        CheckTimeStarCollector(this, data->star_level, data->dead_sec);
+        m_checkFunc = UpdateTimeStarCollector;
+        break;
+    case 5:
+        CheckBoss1Collector(this, data->hp, data->star_level);
+        m_checkFunc = UpdateBoss1Collector;
+        break;
+    case 6:
+        CheckBoss2Collector(this, data->hp, data->star_level);
+        m_checkFunc = UpdateBoss2Collector;
+        break;
+    case 7:
+        CheckBoss3Collector(this, data->hp, data->star_level);
+        m_checkFunc = UpdateBoss3Collector;
+        break;
+    case 8:
+        CheckBoss4Collector(this, data->hp, data->star_level);
+        m_checkFunc = UpdateBoss4Collector;
+        break;
+    case 9:
+        CheckBoss5Collector(this, data->hp, data->star_level);
+        m_checkFunc = UpdateBoss5Collector;
+        break;
     default: return true;
     }
     m_checkType = data->check_func;

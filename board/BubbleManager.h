@@ -110,30 +110,30 @@ public:
     static BubbleManager* FromLayer(eng::Node* layer);
 
     // Fields, in the order the game documents them.
-    std::list<Bubble*> m_bubbles;           // owning, in creation order
-    Border* m_border = nullptr;             // owning
+    std::list<Bubble*> m_bubbles; // owning, in creation order
+    Border* m_border = nullptr;   // owning
     int m_score = 0;
-    PhysicWorld* m_world = nullptr;         // owning
+    PhysicWorld* m_world = nullptr; // owning
     int m_tagCounter = kFirstBirdTag;
     BUBBLE_COLOR m_linkColor = BUBBLE_COLOR_NONE;
-    std::vector<Bubble*> m_arounds;         // birds around the chain's tail
-    std::list<Bubble*> m_linkList;          // the chain, first touched bird first
-    Bubble* m_lastLinked = nullptr;         // the chain's tail
-    std::list<Bubble*> m_starBubbles;       // star birds still on the board (also in m_bubbles)
+    std::vector<Bubble*> m_arounds;                       // birds around the chain's tail
+    std::list<Bubble*> m_linkList;                        // the chain, first touched bird first
+    Bubble* m_lastLinked = nullptr;                       // the chain's tail
+    std::list<Bubble*> m_starBubbles;                     // star birds still on the board (also in m_bubbles)
     std::set<GameObj*, GameObj::CreationOrder> m_objects; // debris waiting to expire, oldest first; owning
     CheckFunc m_checkFunc = nullptr;
-    int m_initFunc = 0;                     // spawn mode: 0 none, 1 timed, 2 after each burst
-    int m_checkType = 0;                    // goal type 1 ... 9
+    int m_initFunc = 0;  // spawn mode: 0 none, 1 timed, 2 after each burst
+    int m_checkType = 0; // goal type 1 ... 9
     float m_deadSec = 0;
     float m_interval = 0;
     int m_addCount = 0;
     int m_collect = 0;
     int m_minAdd = 0, m_maxAdd = 0;
     int m_collected = 0;
-    float m_timer = 0;                      // seconds played (timed levels) or the boss clock (boss levels)
+    float m_timer = 0; // seconds played (timed levels) or the boss clock (boss levels)
     float m_addTimer = 0;
     int m_lastLinkCount = 0;
-    int m_result = 0;                       // 0 playing, 1 won, 2 lost
+    int m_result = 0; // 0 playing, 1 won, 2 lost
     int m_overflow = 200;
     int m_colorCount = 1;
     int m_bossHp = 0;

@@ -31,9 +31,9 @@ public:
     virtual void Deading() {}
 
     int m_type = OBJ_NONE;
-    bool m_dead = false;     // true once dying has begun
-    int m_tag = -1;          // node tag of the object's sprite on the game layer
-    float m_deadTime = 0;    // seconds since dying began
+    bool m_dead = false;  // true once dying has begun
+    int m_tag = -1;       // node tag of the object's sprite on the game layer
+    float m_deadTime = 0; // seconds since dying began
     // Creation order: containers of objects walk in this order, never in address order, so a replay with the
     // same seed repeats exactly.
     const unsigned long long m_serial;

@@ -31,7 +31,8 @@ std::unique_ptr<xnCSVReader> ParseTable(const char* name) {
     unsigned char* data = files->getFileData(path.c_str(), "r", &size);
     auto reader = std::make_unique<xnCSVReader>();
     reader->SetType(xnCSVReader::XNCSV_TYPE_COMMA);
-    bool ok = size <= INT32_MAX && reader->Create(reinterpret_cast<const char*>(data), static_cast<int32_t>(size), path);
+    bool ok =
+        size <= INT32_MAX && reader->Create(reinterpret_cast<const char*>(data), static_cast<int32_t>(size), path);
     delete[] data;
     if (!ok) return nullptr;
     return reader;

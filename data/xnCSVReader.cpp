@@ -9,15 +9,9 @@ namespace {
 // The separator bytes of a table type; unknown types read as commas.
 const char* SeparatorOf(xnCSVReader::XNCSV_TYPE type, int32_t& length) {
     switch (type) {
-    case xnCSVReader::XNCSV_TYPE_TAB:
-        length = 1;
-        return "\t";
-    case xnCSVReader::XNCSV_TYPE_TOKEN:
-        length = 5;
-        return "{@_@}";
-    default:
-        length = 1;
-        return ",";
+    case xnCSVReader::XNCSV_TYPE_TAB: length = 1; return "\t";
+    case xnCSVReader::XNCSV_TYPE_TOKEN: length = 5; return "{@_@}";
+    default: length = 1; return ",";
     }
 }
 

@@ -36,8 +36,8 @@ Language Application::languageFromLocale(const char* locale) {
         const char* prefix;
         Language language;
     } table[] = {
-        {"fr", Language::French},   {"it", Language::Italian},  {"de", Language::German},
-        {"es", Language::Spanish},  {"ru", Language::Russian},  {"ko", Language::Korean},
+        {"fr", Language::French},   {"it", Language::Italian},   {"de", Language::German},
+        {"es", Language::Spanish},  {"ru", Language::Russian},   {"ko", Language::Korean},
         {"ja", Language::Japanese}, {"hu", Language::Hungarian}, {"pt", Language::Portuguese},
         {"ar", Language::Arabic},
     };

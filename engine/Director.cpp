@@ -77,11 +77,8 @@ void Director::destroyInstance() {
 }
 
 Director::Director()
-    : m_scheduler(new Scheduler()),
-      m_actionManager(new ActionManager()),
-      m_touchDispatcher(new TouchDispatcher()),
-      m_keypadDispatcher(new KeypadDispatcher()),
-      m_accelerometer(new Accelerometer()) {
+    : m_scheduler(new Scheduler()), m_actionManager(new ActionManager()), m_touchDispatcher(new TouchDispatcher()),
+      m_keypadDispatcher(new KeypadDispatcher()), m_accelerometer(new Accelerometer()) {
     m_scheduler->setActionManager(m_actionManager);
 }
 

@@ -11,13 +11,13 @@ class Application;
 
 struct HostOptions {
     bool headless = false;
-    int width = 640, height = 1136;   // window / surface size in pixels
-    long frames = -1;                 // stop after this many frames (-1: no limit in a window)
-    std::string script;               // headless input script
-    std::string screenshot;           // written after the last frame
-    std::string dataDir;              // writable path
-    std::string resources;            // loose resource folder
-    std::string lang;                 // device language ("en", "zh_CN", "zh_TW", ...)
+    int width = 640, height = 1136; // window / surface size in pixels
+    long frames = -1;               // stop after this many frames (-1: no limit in a window)
+    std::string script;             // headless input script
+    std::string screenshot;         // written after the last frame
+    std::string dataDir;            // writable path
+    std::string resources;          // loose resource folder
+    std::string lang;               // device language ("en", "zh_CN", "zh_TW", ...)
     bool seedSet = false;
     unsigned seed = 0;
     // Flags of the game itself ("--level 3"), kept in order for the game to read.

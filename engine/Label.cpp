@@ -271,18 +271,32 @@ bool isSpace(uint32_t cp) { return cp == ' ' || cp == '\t' || cp == 0x3000; }
 // Scripts written without spaces: a line may break before or after any of their characters.
 bool isWide(uint32_t cp) {
     return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-           (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF);
+        (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x3FFFF);
 }
 
 // Punctuation that must not start a line.
 bool isClosing(uint32_t cp) {
     switch (cp) {
-    case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF01: case 0xFF1F: case 0xFF1A: case 0xFF1B:
-    case 0x300D: case 0x300F: case 0xFF09: case 0x3011: case ',': case '.': case '!': case '?': case ':': case ';':
-    case ')':
-        return true;
-    default:
-        return false;
+    case 0x3001:
+    case 0x3002:
+    case 0xFF0C:
+    case 0xFF0E:
+    case 0xFF01:
+    case 0xFF1F:
+    case 0xFF1A:
+    case 0xFF1B:
+    case 0x300D:
+    case 0x300F:
+    case 0xFF09:
+    case 0x3011:
+    case ',':
+    case '.':
+    case '!':
+    case '?':
+    case ':':
+    case ';':
+    case ')': return true;
+    default: return false;
     }
 }
 
@@ -498,7 +512,7 @@ TTF_Font* openFont(const std::string& path, int size) {
 
 const std::vector<std::string>& LabelTTF::defaultFontCandidates() {
     static const std::vector<std::string> list = {
-        "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", // Latin, Simplified and Traditional Chinese
+        "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",  // Latin, Simplified and Traditional Chinese
         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", // Latin only, should the CJK font be missing
     };
     return list;
@@ -595,9 +609,9 @@ void LabelTTF::render() {
 
     SDL_Surface* text = nullptr;
     if (font && !m_text.empty()) {
-        int align = m_hAlignment == TextAlignment::Center  ? TTF_WRAPPED_ALIGN_CENTER
-                    : m_hAlignment == TextAlignment::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                           : TTF_WRAPPED_ALIGN_LEFT;
+        int align = m_hAlignment == TextAlignment::Center ? TTF_WRAPPED_ALIGN_CENTER
+            : m_hAlignment == TextAlignment::Right        ? TTF_WRAPPED_ALIGN_RIGHT
+                                                          : TTF_WRAPPED_ALIGN_LEFT;
         TTF_SetFontWrappedAlign(font, align);
         Uint32 wrap = m_dimensions.width > 0 ? static_cast<Uint32>(m_dimensions.width) : 0;
         text = TTF_RenderUTF8_Blended_Wrapped(font, m_text.c_str(), SDL_Color{255, 255, 255, 255}, wrap);

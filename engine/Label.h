@@ -84,9 +84,9 @@ public:
     struct GlyphQuad {
         uint32_t codePoint;
         unsigned line;
-        Rect rect;     // node space, y up
-        Vec2 uvMin;    // top-left in the page, 0..1
-        Vec2 uvMax;    // bottom-right
+        Rect rect;  // node space, y up
+        Vec2 uvMin; // top-left in the page, 0..1
+        Vec2 uvMax; // bottom-right
         Texture2D* page;
     };
     const std::vector<GlyphQuad>& glyphQuads() const { return m_quads; }

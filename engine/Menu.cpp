@@ -129,7 +129,9 @@ MenuItemImage* MenuItemImage::create(const char* normalFile, const char* selecte
     return item;
 }
 
-void MenuItemImage::setNormalSpriteFrame(SpriteFrame* frame) { setNormalImage(frame ? Sprite::createWithSpriteFrame(frame) : nullptr); }
+void MenuItemImage::setNormalSpriteFrame(SpriteFrame* frame) {
+    setNormalImage(frame ? Sprite::createWithSpriteFrame(frame) : nullptr);
+}
 void MenuItemImage::setSelectedSpriteFrame(SpriteFrame* frame) {
     setSelectedImage(frame ? Sprite::createWithSpriteFrame(frame) : nullptr);
 }

@@ -192,12 +192,11 @@ void Node::cleanup() {
 // --- scheduling ------------------------------------------------------------------------------------------------
 
 void Node::scheduleUpdateWithPriority(int priority) {
-    scheduler()->scheduleUpdate(this, priority, [this](float dt) { update(dt); }, !m_running);
+    scheduler()->scheduleUpdate(
+        this, priority, [this](float dt) { update(dt); }, !m_running);
 }
 
-void Node::unscheduleUpdate() {
-    scheduler()->unscheduleUpdate(this);
-}
+void Node::unscheduleUpdate() { scheduler()->unscheduleUpdate(this); }
 
 bool Node::isUpdateScheduled() const { return scheduler()->isUpdateScheduled(const_cast<Node*>(this)); }
 
@@ -207,9 +206,7 @@ void Node::schedule(const std::string& key, UpdateFunc fn, float interval, unsig
 
 void Node::unschedule(const std::string& key) { scheduler()->unschedule(key, this); }
 
-void Node::unscheduleAllSelectors() {
-    scheduler()->unscheduleAllForTarget(this);
-}
+void Node::unscheduleAllSelectors() { scheduler()->unscheduleAllForTarget(this); }
 
 void Node::pauseSchedulerAndActions() { scheduler()->pauseTarget(this); }
 

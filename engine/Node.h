@@ -56,7 +56,9 @@ public:
     void setPositionY(float y) { setPosition(Vec2(m_position.x, y)); }
     virtual void setAnchorPoint(const Vec2& a) { m_anchorPoint = a; }
     const Vec2& getAnchorPoint() const { return m_anchorPoint; }
-    Vec2 getAnchorPointInPoints() const { return {m_anchorPoint.x * m_contentSize.width, m_anchorPoint.y * m_contentSize.height}; }
+    Vec2 getAnchorPointInPoints() const {
+        return {m_anchorPoint.x * m_contentSize.width, m_anchorPoint.y * m_contentSize.height};
+    }
     void ignoreAnchorPointForPosition(bool ignore) { m_ignoreAnchor = ignore; }
     bool isIgnoreAnchorPointForPosition() const { return m_ignoreAnchor; }
     virtual void setContentSize(const Size& s) { m_contentSize = s; }
@@ -110,8 +112,8 @@ public:
     void scheduleUpdateWithPriority(int priority);
     void unscheduleUpdate();
     bool isUpdateScheduled() const;
-    void schedule(const std::string& key, UpdateFunc fn, float interval = 0, unsigned repeat = Scheduler::kRepeatForever,
-                  float delay = 0);
+    void schedule(const std::string& key, UpdateFunc fn, float interval = 0,
+                  unsigned repeat = Scheduler::kRepeatForever, float delay = 0);
     void scheduleOnce(const std::string& key, UpdateFunc fn, float delay) { schedule(key, std::move(fn), 0, 0, delay); }
     void unschedule(const std::string& key);
     void unscheduleAllSelectors();

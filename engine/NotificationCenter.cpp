@@ -38,8 +38,9 @@ void NotificationCenter::removeAllObservers(void* observer) {
 
 void NotificationCenter::compact() {
     if (m_posting) return;
-    m_observers.erase(std::remove_if(m_observers.begin(), m_observers.end(), [](const Observer& o) { return o.removed; }),
-                      m_observers.end());
+    m_observers.erase(
+        std::remove_if(m_observers.begin(), m_observers.end(), [](const Observer& o) { return o.removed; }),
+        m_observers.end());
 }
 
 void NotificationCenter::postNotification(const std::string& name, Ref* object) {

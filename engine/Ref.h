@@ -38,10 +38,14 @@ template <class T>
 class RefPtr {
 public:
     RefPtr() = default;
-    RefPtr(T* p) : m_p(p) { if (m_p) m_p->retain(); }
+    RefPtr(T* p) : m_p(p) {
+        if (m_p) m_p->retain();
+    }
     RefPtr(const RefPtr& o) : RefPtr(o.m_p) {}
     RefPtr(RefPtr&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
-    ~RefPtr() { if (m_p) m_p->release(); }
+    ~RefPtr() {
+        if (m_p) m_p->release();
+    }
     RefPtr& operator=(RefPtr o) noexcept {
         std::swap(m_p, o.m_p);
         return *this;

@@ -8,8 +8,8 @@ namespace eng {
 class Texture2D;
 
 struct Vertex {
-    Vec2 pos;     // design points, y up
-    Vec2 uv;      // 0..1, v down
+    Vec2 pos; // design points, y up
+    Vec2 uv;  // 0..1, v down
     Color4B color;
 };
 
@@ -30,7 +30,9 @@ public:
         m_targetHeight = targetHeightPixels;
     }
     // Design point → pixel (y down).
-    Vec2 toPixels(const Vec2& p) const { return {m_offsetX + p.x * m_scale, m_targetHeight - (m_offsetY + p.y * m_scale)}; }
+    Vec2 toPixels(const Vec2& p) const {
+        return {m_offsetX + p.x * m_scale, m_targetHeight - (m_offsetY + p.y * m_scale)};
+    }
 
     virtual void beginFrame(const Color4B& clear) = 0;
     virtual void endFrame() = 0;
@@ -51,7 +53,11 @@ protected:
 // Counts what would be drawn; for benchmarks and tests that need no pixels.
 class CountingRenderer : public Renderer {
 public:
-    void beginFrame(const Color4B&) override { m_stats = {}; m_lastTexture = nullptr; m_haveLast = false; }
+    void beginFrame(const Color4B&) override {
+        m_stats = {};
+        m_lastTexture = nullptr;
+        m_haveLast = false;
+    }
     void endFrame() override {}
     void drawQuad(Texture2D* texture, const Vertex[4], const BlendFunc& blend) override {
         ++m_stats.quads;

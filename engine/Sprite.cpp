@@ -234,8 +234,12 @@ Sprite* makeSprite(F init) {
 }
 } // namespace
 
-Sprite* Sprite::create() { return makeSprite([](Sprite* s) { return s->init(); }); }
-Sprite* Sprite::create(const char* file) { return makeSprite([&](Sprite* s) { return s->initWithFile(file); }); }
+Sprite* Sprite::create() {
+    return makeSprite([](Sprite* s) { return s->init(); });
+}
+Sprite* Sprite::create(const char* file) {
+    return makeSprite([&](Sprite* s) { return s->initWithFile(file); });
+}
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
     return makeSprite([&](Sprite* s) { return s->initWithSpriteFrame(frame); });
 }
@@ -243,7 +247,8 @@ Sprite* Sprite::createWithSpriteFrameName(const char* name) {
     return makeSprite([&](Sprite* s) { return s->initWithSpriteFrameName(name); });
 }
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    return makeSprite([&](Sprite* s) { return texture && s->initWithTexture(texture, Rect(Vec2(), texture->getContentSize())); });
+    return makeSprite(
+        [&](Sprite* s) { return texture && s->initWithTexture(texture, Rect(Vec2(), texture->getContentSize())); });
 }
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
     return makeSprite([&](Sprite* s) { return s->initWithTexture(texture, rect); });

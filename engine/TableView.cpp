@@ -191,8 +191,10 @@ void ScrollView::ccTouchMoved(Touch* touch) {
     Vec2 lo = minContainerOffset(), hi = maxContainerOffset();
     if (m_bounceable) {
         // Beyond an end the content follows the finger at half the speed.
-        if ((next.x > hi.x && delta.x > 0) || (next.x < lo.x && delta.x < 0)) next.x = off.x + delta.x * kOverscrollResistance;
-        if ((next.y > hi.y && delta.y > 0) || (next.y < lo.y && delta.y < 0)) next.y = off.y + delta.y * kOverscrollResistance;
+        if ((next.x > hi.x && delta.x > 0) || (next.x < lo.x && delta.x < 0))
+            next.x = off.x + delta.x * kOverscrollResistance;
+        if ((next.y > hi.y && delta.y > 0) || (next.y < lo.y && delta.y < 0))
+            next.y = off.y + delta.y * kOverscrollResistance;
     } else {
         next = clampOffset(next);
     }
@@ -483,7 +485,8 @@ void TableView::placeCell(unsigned idx) {
         m_free.erase(freeIt);
         cell->release();
     }
-    if (TableViewCell* shown = cellAtIndex(cell->getIdx()); shown == cell) m_used.erase(std::find(m_used.begin(), m_used.end(), cell));
+    if (TableViewCell* shown = cellAtIndex(cell->getIdx()); shown == cell)
+        m_used.erase(std::find(m_used.begin(), m_used.end(), cell));
     cell->setIdx(idx);
     cell->setAnchorPoint(Vec2(0, 0));
     cell->setPosition(cellPosition(idx));

@@ -37,11 +37,11 @@ public:
 class ScrollView : public Layer {
 public:
     // Tuning of the motion, in design points and seconds.
-    static constexpr float kTapSlop = 10;            // movement before a touch counts as a drag
+    static constexpr float kTapSlop = 10;             // movement before a touch counts as a drag
     static constexpr float kFrictionPerFrame = 0.95f; // speed kept per 1/60 s while coasting
     static constexpr float kStopSpeed = 12;           // coasting ends below this speed (points/s)
     static constexpr float kMaxSpeed = 6000;
-    static constexpr float kBounceDuration = 0.15f;   // springing back from beyond an end
+    static constexpr float kBounceDuration = 0.15f; // springing back from beyond an end
     static constexpr float kOffsetAnimationDuration = 0.15f;
     static constexpr float kOverscrollResistance = 0.5f;
 
@@ -126,8 +126,8 @@ private:
     const Touch* m_touch = nullptr;
     bool m_dragging = false;
     bool m_touchMoved = false;
-    Vec2 m_touchStart;   // world
-    Vec2 m_touchLast;    // world
+    Vec2 m_touchStart; // world
+    Vec2 m_touchLast;  // world
     struct Sample {
         double time;
         Vec2 position; // world
@@ -234,9 +234,9 @@ private:
     TableViewDelegate* m_tableDelegate = nullptr;
     TableViewVerticalFillOrder m_fillOrder = TableViewVerticalFillOrder::TopDown;
     unsigned m_count = 0;
-    std::vector<float> m_positions;       // start of each cell along the axis, from the fill start; n + 1 entries
-    std::vector<TableViewCell*> m_used;   // children of the container, by index
-    std::vector<TableViewCell*> m_free;   // retained, waiting for reuse
+    std::vector<float> m_positions;     // start of each cell along the axis, from the fill start; n + 1 entries
+    std::vector<TableViewCell*> m_used; // children of the container, by index
+    std::vector<TableViewCell*> m_free; // retained, waiting for reuse
     TableViewCell* m_touchedCell = nullptr;
     bool m_updating = false;
 };

@@ -16,27 +16,29 @@ void TouchDispatcher::addTargetedDelegate(TouchDelegate* delegate, int priority,
     Handler h{delegate, priority, swallows, {}};
     if (m_dispatching) {
         m_toRemove.erase(std::remove(m_toRemove.begin(), m_toRemove.end(), delegate), m_toRemove.end());
-        m_toAdd.erase(std::remove_if(m_toAdd.begin(), m_toAdd.end(), [&](const Handler& e) { return e.delegate == delegate; }),
-                      m_toAdd.end());
+        m_toAdd.erase(
+            std::remove_if(m_toAdd.begin(), m_toAdd.end(), [&](const Handler& e) { return e.delegate == delegate; }),
+            m_toAdd.end());
         m_toAdd.push_back(h);
         return;
     }
-    m_handlers.erase(std::remove_if(m_handlers.begin(), m_handlers.end(),
-                                    [&](const Handler& e) { return e.delegate == delegate; }),
-                     m_handlers.end());
+    m_handlers.erase(
+        std::remove_if(m_handlers.begin(), m_handlers.end(), [&](const Handler& e) { return e.delegate == delegate; }),
+        m_handlers.end());
     insert(h);
 }
 
 void TouchDispatcher::removeDelegate(TouchDelegate* delegate) {
     if (m_dispatching) {
-        m_toAdd.erase(std::remove_if(m_toAdd.begin(), m_toAdd.end(), [&](const Handler& e) { return e.delegate == delegate; }),
-                      m_toAdd.end());
+        m_toAdd.erase(
+            std::remove_if(m_toAdd.begin(), m_toAdd.end(), [&](const Handler& e) { return e.delegate == delegate; }),
+            m_toAdd.end());
         m_toRemove.push_back(delegate);
         return;
     }
-    m_handlers.erase(std::remove_if(m_handlers.begin(), m_handlers.end(),
-                                    [&](const Handler& e) { return e.delegate == delegate; }),
-                     m_handlers.end());
+    m_handlers.erase(
+        std::remove_if(m_handlers.begin(), m_handlers.end(), [&](const Handler& e) { return e.delegate == delegate; }),
+        m_handlers.end());
 }
 
 void TouchDispatcher::removeAllDelegates() {

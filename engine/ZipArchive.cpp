@@ -87,8 +87,14 @@ ZipArchive::ZipArchive(const std::string& path, const std::string& password) : m
         if (unzGetCurrentFileInfo64(zf, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
         unz64_file_pos pos;
         if (unzGetFilePos64(zf, &pos) != UNZ_OK) break;
-        m_index[name] = Position{pos.pos_in_zip_directory, pos.num_of_file, info.uncompressed_size,
-                                 info.compressed_size, info.crc, info.flag, info.dosDate, int(info.compression_method)};
+        m_index[name] = Position{pos.pos_in_zip_directory,
+                                 pos.num_of_file,
+                                 info.uncompressed_size,
+                                 info.compressed_size,
+                                 info.crc,
+                                 info.flag,
+                                 info.dosDate,
+                                 int(info.compression_method)};
     }
     m_handle = zf;
 }
@@ -199,9 +205,9 @@ bool ZipArchive::write(const std::string& path, const std::vector<std::pair<std:
         info.tmz_date.tm_year = 2026;
         info.tmz_date.tm_mday = 1;
         // Written raw: minizip stores the bytes we prepared and flags them as encrypted.
-        int rc = zipOpenNewFileInZip4_64(zf, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9,
-                                         1, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0,
-                                         password.empty() ? 0 : 1, 0);
+        int rc =
+            zipOpenNewFileInZip4_64(zf, entry.first.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1,
+                                    -MAX_WBITS, 8, Z_DEFAULT_STRATEGY, nullptr, 0, 0, password.empty() ? 0 : 1, 0);
         if (rc == ZIP_OK && !stored.empty())
             rc = zipWriteInFileInZip(zf, stored.data(), static_cast<unsigned>(stored.size()));
         if (rc == ZIP_OK) rc = zipCloseFileInZipRaw64(zf, data.size(), crc);

@@ -100,8 +100,6 @@ JNIEXPORT void JNICALL Java_com_Velmora_engine_EngineRenderer_nativeAcceleromete
 }
 
 // For tests under a JVM: how many application objects the entry points made.
-JNIEXPORT jint JNICALL Java_com_Velmora_engine_EngineRenderer_nativeAppCount(JNIEnv*, jclass) {
-    return g_app ? 1 : 0;
-}
+JNIEXPORT jint JNICALL Java_com_Velmora_engine_EngineRenderer_nativeAppCount(JNIEnv*, jclass) { return g_app ? 1 : 0; }
 
 } // extern "C"

@@ -22,7 +22,7 @@ public:
     void Deading() override;
     void Destroy() override;
 
-    PhysicWorld* m_world = nullptr;     // not owned
-    b2Fixture* m_fixture = nullptr;     // owned by the body
+    PhysicWorld* m_world = nullptr;      // not owned
+    b2Fixture* m_fixture = nullptr;      // owned by the body
     PhysicsSpriteEx* m_sprite = nullptr; // a child of the game layer, which keeps it alive
 };

@@ -68,10 +68,8 @@ void PhysicWorld::PreSolve(b2Contact* contact, const b2Manifold* oldManifold) {
     if (a && b) {
         if (InTable(a) && InTable(b)) {
             ContactFunc f = m_funcTable[a->m_type][b->m_type];
-            if (f)
-                f(a, b, contact);
-            else
-                contact->SetEnabled(false);
+            if (f) f(a, b, contact);
+            else contact->SetEnabled(false);
         } else if (InTable(a)) {
             if (ContactFunc f = m_funcTable[a->m_type][OBJ_NONE]) f(a, nullptr, contact);
         } else if (InTable(b)) {

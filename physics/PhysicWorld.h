@@ -63,10 +63,10 @@ public:
     static GameObj* GetGameObj(b2Fixture* fixture);
     static void SetGameObj(b2Fixture* fixture, GameObj* obj);
 
-    b2Body* m_groundBody = nullptr;   // static, at the origin; the walls are its fixtures
+    b2Body* m_groundBody = nullptr; // static, at the origin; the walls are its fixtures
     DestructionListener m_destructionListener;
-    b2World* m_world = nullptr;       // owned
-    eng::Layer* m_layer = nullptr;    // the game layer; not owned
+    b2World* m_world = nullptr;    // owned
+    eng::Layer* m_layer = nullptr; // the game layer; not owned
     ContactFunc m_funcTable[kTypeCount][kTypeCount];
 };
 

@@ -228,8 +228,7 @@ void ObjCalls::ShowMoreApps() { CallString("onCallOpenUrl", PLUMTARN_STORE_DEV_U
 
 extern "C" {
 
-JNIEXPORT void JNICALL Java_com_Velmora_ObjCalls_onCreate(JNIEnv* env, jclass, jstring packageName,
-                                                          jboolean isTablet) {
+JNIEXPORT void JNICALL Java_com_Velmora_ObjCalls_onCreate(JNIEnv* env, jclass, jstring packageName, jboolean isTablet) {
     CopyPackageName(env, packageName);
     g_tablet = isTablet != 0;
     ObjCalls::AuthenticateLocalUser();

@@ -86,12 +86,8 @@ bool AlertLayer::init(const char* /*title*/, const char* text, int tag, AlertDel
         placeButton("Button_Cancel.png", kCancelTag, win.width * 0.5f - kButtonSpread);
         placeButton("Button_OK.png", kOkTag, win.width * 0.5f + kButtonSpread);
         break;
-    case ALERT_OK:
-        placeButton("Button_OK.png", kOkTag, win.width * 0.5f);
-        break;
-    case ALERT_CANCEL:
-        placeButton("Button_Cancel.png", kCancelTag, win.width * 0.5f);
-        break;
+    case ALERT_OK: placeButton("Button_OK.png", kOkTag, win.width * 0.5f); break;
+    case ALERT_CANCEL: placeButton("Button_Cancel.png", kCancelTag, win.width * 0.5f); break;
     default: // a notice without buttons: its screen removes it
         break;
     }

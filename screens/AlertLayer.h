@@ -33,7 +33,7 @@ class AlertLayer : public eng::Layer, public AlertDelegate {
 public:
     static constexpr int kMenuTag = 1002;
     static constexpr int kMaskTag = 1003;
-    static constexpr int kOkTag = 0;     // button tags, which are also the answer
+    static constexpr int kOkTag = 0; // button tags, which are also the answer
     static constexpr int kCancelTag = 1;
     static constexpr int kCountdownFirstTag = 1; // the ready-go animation node
     static constexpr int kTouchPriority = -128;

@@ -107,9 +107,7 @@ void GameScene::ccTouchEnded(eng::Touch* touch) {
 // A touch the system takes away ends the chain as a lifted finger would, so no tinted chain is left behind.
 void GameScene::ccTouchCancelled(eng::Touch* touch) { ccTouchEnded(touch); }
 
-b2World* GameScene::World() const {
-    return (m_manager && m_manager->m_world) ? m_manager->m_world->m_world : nullptr;
-}
+b2World* GameScene::World() const { return (m_manager && m_manager->m_world) ? m_manager->m_world->m_world : nullptr; }
 
 void GameScene::SetGravity(float x, float y) {
     if (b2World* world = World()) world->SetGravity(b2Vec2(x, y));
@@ -250,7 +248,8 @@ void GameScene::CreateLine(const eng::Vec2& from, const eng::Vec2& to, int tag) 
     std::vector<eng::SpriteFrame*> frames;
     if (eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage("Anim_Elect.png")) {
         for (int i = 0; i < kLineFrames; ++i)
-            frames.push_back(eng::SpriteFrame::create(texture, eng::Rect(i * kLineFrameW, 0, kLineFrameW, kLineFrameH)));
+            frames.push_back(
+                eng::SpriteFrame::create(texture, eng::Rect(i * kLineFrameW, 0, kLineFrameW, kLineFrameH)));
         segment = eng::Sprite::createWithSpriteFrame(frames[0]);
     }
     // Without its picture the segment is an empty sprite, so the tags still follow the chain.
@@ -263,7 +262,8 @@ void GameScene::CreateLine(const eng::Vec2& from, const eng::Vec2& to, int tag) 
     addChild(segment, 0, m_nextLineTag);
     ++m_nextLineTag;
     if (!frames.empty())
-        segment->runAction(eng::RepeatForever::create(eng::Animate::create(eng::Animation::create(frames, kLineFrameTime))));
+        segment->runAction(
+            eng::RepeatForever::create(eng::Animate::create(eng::Animation::create(frames, kLineFrameTime))));
 }
 
 void GameScene::RandomBallFlash() {
@@ -274,8 +274,8 @@ void GameScene::RandomBallFlash() {
     if (!bird || !bird->m_sprite) return;
     if (eng::SpriteFrame* closed = eng::SpriteFrameCache::getInstance()->spriteFrameByName("b_" + bird->m_frameName))
         bird->m_sprite->setSpriteFrame(closed);
-    bird->m_sprite->runAction(
-        eng::Sequence::create(eng::DelayTime::create(kBlinkTime), eng::CallFuncN::create(&GameScene::ActionCallbackFlash)));
+    bird->m_sprite->runAction(eng::Sequence::create(eng::DelayTime::create(kBlinkTime),
+                                                    eng::CallFuncN::create(&GameScene::ActionCallbackFlash)));
 }
 
 void GameScene::ActionCallbackFlash(eng::Node* sender) {

@@ -12,8 +12,8 @@ class GameHud;
 
 // The board's published counters as the last frame of the game layer left them; a headless run reports them.
 struct LevelReport {
-    int level = 0;      // 1-based
-    int result = 0;     // 0 playing, 1 won, 2 lost
+    int level = 0;  // 1-based
+    int result = 0; // 0 playing, 1 won, 2 lost
     int score = 0;
     int birds = 0;
     int collected = 0;

@@ -115,12 +115,15 @@ bool LevelListViewSource::GoalLines(int levelIndex, std::string& line1, std::str
         line1 = Fill(Text("target5"), stars);
         line2 = Fill(Text("target3"), minutes, seconds);
         return true;
-    case 5: case 6: case 7: case 8: case 9:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
         line1 = Fill(Text("target4"), 0);
         bossLine = true;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

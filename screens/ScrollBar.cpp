@@ -67,9 +67,7 @@ bool ScrollBar::myInit(eng::Scale9Sprite* trackSprite, eng::Scale9Sprite* slider
     return true;
 }
 
-float ScrollBar::ViewLength() const {
-    return IsVertical() ? viewSize.height : IsHorizontal() ? viewSize.width : 0;
-}
+float ScrollBar::ViewLength() const { return IsVertical() ? viewSize.height : IsHorizontal() ? viewSize.width : 0; }
 
 float ScrollBar::ContentLength() const {
     return IsVertical() ? contentSize.height : IsHorizontal() ? contentSize.width : 0;

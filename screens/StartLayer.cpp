@@ -18,7 +18,6 @@
 
 #include <memory>
 
-
 namespace {
 
 const char kClick[] = "click.mp3";
@@ -144,9 +143,9 @@ void StartLayer::DriftCloud(eng::Node* cloud, float delay, void (StartLayer::*th
     auto after = [delay](eng::FiniteTimeAction* a) -> eng::Action* {
         return delay > 0 ? static_cast<eng::Action*>(eng::Sequence::create(eng::DelayTime::create(delay), a)) : a;
     };
-    cloud->runAction(after(eng::Sequence::create(
-        eng::MoveTo::create(40, eng::Vec2(win.width / 2, win.height + 350)),
-        eng::CallFuncN::create([this, then](eng::Node* n) { (this->*then)(n); }))));
+    cloud->runAction(
+        after(eng::Sequence::create(eng::MoveTo::create(40, eng::Vec2(win.width / 2, win.height + 350)),
+                                    eng::CallFuncN::create([this, then](eng::Node* n) { (this->*then)(n); }))));
     cloud->runAction(after(eng::ScaleTo::create(40, 3.0f)));
     cloud->runAction(after(eng::FadeIn::create(30)));
 }
@@ -220,8 +219,9 @@ void StartLayer::LoadMainMenu() {
         eng::Sprite* picture = CreateSpriteA(entry.frame, true);
         if (!picture) continue;
         eng::MenuItemLabel* button = eng::MenuItemLabel::create(
-            picture, entry.play ? eng::MenuItem::Callback([this](eng::Ref* s) { menuCallbackStartGame(s); })
-                                : eng::MenuItem::Callback([this](eng::Ref* s) { menuCallbackBtnFunc(s); }));
+            picture,
+            entry.play ? eng::MenuItem::Callback([this](eng::Ref* s) { menuCallbackStartGame(s); })
+                       : eng::MenuItem::Callback([this](eng::Ref* s) { menuCallbackBtnFunc(s); }));
         button->setPosition(entry.x, entry.y);
         menu->addChild(button, 0, entry.tag);
         if (entry.tag != kSoundTag) continue;
@@ -255,12 +255,8 @@ void StartLayer::OpenExitDialog() {
 void StartLayer::menuCallbackBtnFunc(eng::Ref* sender) {
     auto* node = dynamic_cast<eng::Node*>(sender);
     switch (node ? node->getTag() : -1) {
-    case kExitTag:
-        OpenExitDialog();
-        break;
-    case kRankingTag:
-        ObjCalls::ShowLeaderboard();
-        break;
+    case kExitTag: OpenExitDialog(); break;
+    case kRankingTag: ObjCalls::ShowLeaderboard(); break;
     case kSoundTag: {
         const float v = GetMusVol() < 0.9f ? 1.0f : 0.0f;
         SetMusVol(v);
@@ -283,8 +279,7 @@ void StartLayer::menuCallbackBtnFunc(eng::Ref* sender) {
         alert->addChild(text);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     PlayEffect(kClick);
 }

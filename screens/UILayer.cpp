@@ -228,8 +228,9 @@ void UILayer::DismissOverlay(int tag) {
     overlay->setTag(-1);
     // Its buttons no longer answer while it fades away.
     if (eng::Menu* menu = MenuOf(overlay)) menu->setEnabled(false);
-    overlay->runAction(eng::Sequence::create(
-        eng::FadeOut::create(kFadeTime), eng::CallFuncN::create([](eng::Node* n) { n->removeFromParentAndCleanup(true); })));
+    overlay->runAction(eng::Sequence::create(eng::FadeOut::create(kFadeTime), eng::CallFuncN::create([](eng::Node* n) {
+                                                 n->removeFromParentAndCleanup(true);
+                                             })));
 }
 
 eng::Menu* UILayer::CreateOverlay(int tag, eng::MenuItem** backdrop) {
@@ -520,8 +521,7 @@ void UILayer::onAlertOk(AlertLayer* alert) {
         ObjCalls::MediumAdsVisibled(false);
         ObjCalls::ShowMoreApps();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -638,10 +638,9 @@ void UILayer::ShowResult(bool win, int /*unused1*/, int /*unused2*/) {
         bird->setPosition(W * 0.5f, H * 0.5f);
         bird->setVisible(false);
         bird->setTag(kBirdPictureTag);
-        bird->runAction(eng::Sequence::create(eng::DelayTime::create(kResultBirdDelay),
-                                              eng::CallFuncN::create(&UILayer::ActionSetVisibled),
-                                              eng::ScaleTo::create(kResultBirdPop, 1.1f),
-                                              eng::ScaleTo::create(kResultBirdPop, 1.0f)));
+        bird->runAction(eng::Sequence::create(
+            eng::DelayTime::create(kResultBirdDelay), eng::CallFuncN::create(&UILayer::ActionSetVisibled),
+            eng::ScaleTo::create(kResultBirdPop, 1.1f), eng::ScaleTo::create(kResultBirdPop, 1.0f)));
         backdrop->addChild(bird, 0, kBirdPictureTag);
     }
 
@@ -692,8 +691,8 @@ void UILayer::menuCallbackMoreGames(eng::Ref* /*sender*/) {
     if (!alert) return;
     addChild(alert, 0, kMoreGamesTag);
     const eng::Size win = eng::Director::getInstance()->getWinSize();
-    if (eng::LabelTTF* text = eng::LabelTTF::create(Text("msg_moregames"), Font(true), 40,
-                                                    eng::Size(win.width - 40, 0), eng::TextAlignment::Left)) {
+    if (eng::LabelTTF* text = eng::LabelTTF::create(Text("msg_moregames"), Font(true), 40, eng::Size(win.width - 40, 0),
+                                                    eng::TextAlignment::Left)) {
         text->setAnchorPoint(eng::Vec2(0.5f, 0));
         text->setPosition(win.width * 0.5f, 220);
         alert->addChild(text);

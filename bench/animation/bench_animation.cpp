@@ -55,11 +55,15 @@ std::string StandInBoss() {
     for (int f = 0; f < 10; ++f)
         s += "<file id=\"" + std::to_string(f) + "\" name=\"part" + std::to_string(f) + ".png\"/>";
     s += "</folder><entity id=\"0\" name=\"Boss\">";
-    const struct { const char* name; int keys; int length; const char* loop; } anims[] = {
-        {"Move", 5, 800, "true"}, {"Hurt", 3, 500, "false"}};
+    const struct {
+        const char* name;
+        int keys;
+        int length;
+        const char* loop;
+    } anims[] = {{"Move", 5, 800, "true"}, {"Hurt", 3, 500, "false"}};
     for (const auto& a : anims) {
-        s += std::string("<animation name=\"") + a.name + "\" length=\"" + std::to_string(a.length) +
-             "\" looping=\"" + a.loop + "\"><mainline>";
+        s += std::string("<animation name=\"") + a.name + "\" length=\"" + std::to_string(a.length) + "\" looping=\"" +
+            a.loop + "\"><mainline>";
         for (int k = 0; k < a.keys; ++k) {
             s += "<key id=\"" + std::to_string(k) + "\" time=\"" + std::to_string(k * a.length / a.keys) + "\">";
             for (int t = 0; t < 10; ++t)
@@ -70,9 +74,9 @@ std::string StandInBoss() {
         for (int t = 0; t < 10; ++t) {
             s += "<timeline id=\"" + std::to_string(t) + "\">";
             for (int k = 0; k < a.keys; ++k)
-                s += "<key time=\"" + std::to_string(k * a.length / a.keys) + "\"><object file=\"" +
-                     std::to_string(t) + "\" x=\"" + std::to_string(t * 10 + k) + "\" angle=\"" +
-                     std::to_string(k * 30) + "\" pivot_x=\"0.5\" pivot_y=\"0.5\"/></key>";
+                s += "<key time=\"" + std::to_string(k * a.length / a.keys) + "\"><object file=\"" + std::to_string(t) +
+                    "\" x=\"" + std::to_string(t * 10 + k) + "\" angle=\"" + std::to_string(k * 30) +
+                    "\" pivot_x=\"0.5\" pivot_y=\"0.5\"/></key>";
             s += "</timeline>";
         }
         s += "</animation>";
@@ -96,15 +100,17 @@ void SetUpOnce() {
         std::ofstream(root + "/StandIn.scml") << StandInBoss();
         std::string plist = "<plist><dict><key>frames</key><dict>";
         for (int f = 0; f < 10; ++f)
-            plist += "<key>part" + std::to_string(f) + ".png</key><dict><key>frame</key><string>{{0,0},{16,16}}"
-                     "</string></dict>";
+            plist += "<key>part" + std::to_string(f) +
+                ".png</key><dict><key>frame</key><string>{{0,0},{16,16}}"
+                "</string></dict>";
         plist += "</dict><key>metadata</key><dict><key>format</key><integer>2</integer></dict></dict></plist>";
         std::ofstream(root + "/StandIn.plist") << plist;
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
         IMG_SavePNG(surface, (root + "/StandIn.png").c_str());
         SDL_FreeSurface(surface);
         std::atexit([] {
-            for (const char* f : {"/StandIn.scml", "/StandIn.plist", "/StandIn.png"}) unlink((std::string(dir) + f).c_str());
+            for (const char* f : {"/StandIn.scml", "/StandIn.plist", "/StandIn.png"})
+                unlink((std::string(dir) + f).c_str());
             rmdir(dir);
         });
         files->setResourceRoot(root);
@@ -116,9 +122,7 @@ void SetUpOnce() {
     SprX_Manager::Create();
 }
 
-SpriterNode* Request() {
-    return SprX_Manager::Share()->GetSprX(kBossFile, kBossSheet);
-}
+SpriterNode* Request() { return SprX_Manager::Share()->GetSprX(kBossFile, kBossSheet); }
 
 template <class F>
 void TimeRequests(benchmark::State& state, F before) {

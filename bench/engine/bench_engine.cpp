@@ -33,9 +33,9 @@ void BM_Frame(benchmark::State& state) {
     for (int i = 0; i < state.range(0); ++i) {
         eng::Sprite* s = eng::Sprite::createWithSpriteFrame(frames[i % 9]);
         s->setPosition(float(i * 37 % 640), float(i * 53 % 1136));
-        s->runAction(eng::RepeatForever::create(eng::Sequence::create(
-            eng::MoveTo::create(1.0f, eng::Vec2(float(i * 13 % 640), float(i * 29 % 1136))),
-            eng::MoveTo::create(1.0f, eng::Vec2(float(i * 37 % 640), float(i * 53 % 1136))))));
+        s->runAction(eng::RepeatForever::create(
+            eng::Sequence::create(eng::MoveTo::create(1.0f, eng::Vec2(float(i * 13 % 640), float(i * 29 % 1136))),
+                                  eng::MoveTo::create(1.0f, eng::Vec2(float(i * 37 % 640), float(i * 53 % 1136))))));
         s->runAction(eng::RepeatForever::create(eng::RotateBy::create(2.0f, 360)));
         scene->addChild(s);
     }

@@ -64,30 +64,41 @@ inline std::vector<Quad> Draw(eng::Node* node, uint8_t parentOpacity = 255) {
 // Folder 0 maps files 0, 1, 2 to the frames a.png, b.png, c.png.
 inline std::string Folder(const std::string& prefix = "") {
     return "<folder id=\"0\" name=\"parts\">"
-           "<file id=\"0\" name=\"" + prefix + "a.png\" width=\"8\" height=\"8\"/>"
-           "<file id=\"1\" name=\"" + prefix + "b.png\" width=\"16\" height=\"8\"/>"
-           "<file id=\"2\" name=\"" + prefix + "c.png\" width=\"8\" height=\"16\"/>"
-           "</folder>";
+           "<file id=\"0\" name=\"" +
+        prefix +
+        "a.png\" width=\"8\" height=\"8\"/>"
+        "<file id=\"1\" name=\"" +
+        prefix +
+        "b.png\" width=\"16\" height=\"8\"/>"
+        "<file id=\"2\" name=\"" +
+        prefix +
+        "c.png\" width=\"8\" height=\"16\"/>"
+        "</folder>";
 }
 
 inline std::string Doc(const std::string& entityBody, const std::string& folder = Folder()) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<spriter_data scml_version=\"1.0\" generator=\"test\">" +
-           folder + "<entity id=\"0\" name=\"E\">" + entityBody + "</entity></spriter_data>";
+        folder + "<entity id=\"0\" name=\"E\">" + entityBody + "</entity></spriter_data>";
 }
 
 // A looping animation of 1000 ms with mainline keys at 0 and 500 ms that move one object (file 0) between the
 // timeline keys `k0` and `k1` (attribute texts of the two objects).
 inline std::string TwoKey(const std::string& name, const std::string& k0, const std::string& k1,
                           const std::string& animAttrs = "", const std::string& key0Attrs = "") {
-    return "<animation id=\"0\" name=\"" + name + "\" length=\"1000\" " + animAttrs + ">"
-           "<mainline>"
-           "<key id=\"0\"><object_ref id=\"0\" timeline=\"0\" key=\"0\"/></key>"
-           "<key id=\"1\" time=\"500\"><object_ref id=\"0\" timeline=\"0\" key=\"1\"/></key>"
-           "</mainline>"
-           "<timeline id=\"0\">"
-           "<key id=\"0\" " + key0Attrs + "><object folder=\"0\" file=\"0\" " + k0 + "/></key>"
-           "<key id=\"1\" time=\"500\"><object folder=\"0\" file=\"0\" " + k1 + "/></key>"
-           "</timeline></animation>";
+    return "<animation id=\"0\" name=\"" + name + "\" length=\"1000\" " + animAttrs +
+        ">"
+        "<mainline>"
+        "<key id=\"0\"><object_ref id=\"0\" timeline=\"0\" key=\"0\"/></key>"
+        "<key id=\"1\" time=\"500\"><object_ref id=\"0\" timeline=\"0\" key=\"1\"/></key>"
+        "</mainline>"
+        "<timeline id=\"0\">"
+        "<key id=\"0\" " +
+        key0Attrs + "><object folder=\"0\" file=\"0\" " + k0 +
+        "/></key>"
+        "<key id=\"1\" time=\"500\"><object folder=\"0\" file=\"0\" " +
+        k1 +
+        "/></key>"
+        "</timeline></animation>";
 }
 
 // --- fixture -------------------------------------------------------------------------------------------------------
@@ -95,7 +106,8 @@ inline std::string TwoKey(const std::string& name, const std::string& k0, const 
 class AnimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/plumtarn-anim-XXXXXX";
+        std::string pattern =
+            std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/plumtarn-anim-XXXXXX";
         ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
         m_dir = pattern;
         WriteSheet();
@@ -151,8 +163,9 @@ private:
         SDL_FreeSurface(s);
         auto frame = [](const char* name, const char* rect, const char* size) {
             return std::string("<key>") + name + "</key><dict><key>frame</key><string>" + rect +
-                   "</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
-                   "<key>sourceSize</key><string>" + size + "</string></dict>";
+                "</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
+                "<key>sourceSize</key><string>" +
+                size + "</string></dict>";
         };
         Write("sheet.plist",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>frames</key><dict>" +

@@ -19,10 +19,11 @@ TEST_F(LoaderTest, AttributeDefaultsAndUnits) {
     const char* spins[] = {"", "spin=\"1\"", "spin=\"0\"", "spin=\"-1\""};
     for (int i = 0; i < 4; ++i)
         spinKeys += "<key id=\"" + std::to_string(i) + "\" " + spins[i] + (i == 1 ? " time=\"250\"" : "") +
-                    "><object folder=\"0\" file=\"0\"/></key>";
-    std::string body =
-        "<animation id=\"3\" name=\"absent\" length=\"1500\"><mainline><key id=\"0\"/></mainline>"
-        "<timeline id=\"0\">" + spinKeys + "</timeline></animation>"
+            "><object folder=\"0\" file=\"0\"/></key>";
+    std::string body = "<animation id=\"3\" name=\"absent\" length=\"1500\"><mainline><key id=\"0\"/></mainline>"
+                       "<timeline id=\"0\">" +
+        spinKeys +
+        "</timeline></animation>"
         "<animation name=\"true\" length=\"1\" looping=\"true\"/>"
         "<animation name=\"false\" length=\"1\" looping=\"false\"/>"
         "<animation name=\"False\" length=\"1\" looping=\"False\"/>";
@@ -71,7 +72,8 @@ TEST_F(LoaderTest, ReferencesArePositionsNotIds) {
         "<timeline id=\"40\"><key><object folder=\"0\" file=\"0\"/></key></timeline>"
         "<timeline id=\"30\"><key><bone x=\"1\"/><object folder=\"0\" file=\"2\" x=\"5\"/></key></timeline>"
         "<eventline/></animation>";
-    auto node = Load("<spriter_data><junk/>" + folder + "<entity id=\"2\" name=\"E\">" + body + "</entity></spriter_data>");
+    auto node =
+        Load("<spriter_data><junk/>" + folder + "<entity id=\"2\" name=\"E\">" + body + "</entity></spriter_data>");
     ASSERT_TRUE(node);
     ASSERT_EQ(node->folders.Count(), 1);
     const SCMLHelper::Folder* f = node->folders.At(0);
@@ -97,7 +99,7 @@ TEST_F(LoaderTest, ReferencesArePositionsNotIds) {
 
 TEST_F(LoaderTest, FolderAfterItsEntityLeavesObjectsWithoutSprites) {
     std::string text = "<spriter_data><entity name=\"E\">" + TwoKey("a", "x=\"0\"", "x=\"100\"") + "</entity>" +
-                       Folder() + "</spriter_data>";
+        Folder() + "</spriter_data>";
     auto node = Load(text);
     ASSERT_TRUE(node);
     EXPECT_NE(node->getSprite(0, 0), nullptr); // the folder itself was read
@@ -208,7 +210,8 @@ struct BrokenCase {
     size_t quads; // drawn after playing a while
 };
 
-std::string Anim(const std::string& mainline, const std::string& timelines, const std::string& attrs = "length=\"1000\"") {
+std::string Anim(const std::string& mainline, const std::string& timelines,
+                 const std::string& attrs = "length=\"1000\"") {
     return Doc("<animation name=\"x\" " + attrs + ">" + mainline + timelines + "</animation>");
 }
 

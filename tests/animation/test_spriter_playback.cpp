@@ -14,16 +14,16 @@ protected:
 };
 
 TEST_F(PlaybackTest, TweensBetweenKeysAndBackToTheFirstOnALoop) {
-    auto node = Load(Doc(TwoKey("walk", "x=\"0\" y=\"10\" scale_x=\"1\" a=\"1\"",
-                                "x=\"100\" y=\"30\" scale_x=\"3\" a=\"0.5\"")));
+    auto node = Load(
+        Doc(TwoKey("walk", "x=\"0\" y=\"10\" scale_x=\"1\" a=\"1\"", "x=\"100\" y=\"30\" scale_x=\"3\" a=\"0.5\"")));
     ASSERT_TRUE(node);
     node->Play("walk");
     struct Row {
         float time, x, y, scaleX;
         int opacity, key;
     } rows[] = {
-        {0.0f, 0, 10, 1, 255, 0},      {0.25f, 50, 20, 2, 191, 0}, {0.5f, 100, 30, 3, 127, 1},
-        {0.75f, 50, 20, 2, 191, 1},    {1.0f, 0, 10, 1, 255, 0},   {1.25f, 50, 20, 2, 191, 0},
+        {0.0f, 0, 10, 1, 255, 0},   {0.25f, 50, 20, 2, 191, 0}, {0.5f, 100, 30, 3, 127, 1},
+        {0.75f, 50, 20, 2, 191, 1}, {1.0f, 0, 10, 1, 255, 0},   {1.25f, 50, 20, 2, 191, 0},
     };
     for (const Row& r : rows) {
         if (r.time > 0) node->update(0.25f);
@@ -160,8 +160,8 @@ TEST_F(PlaybackTest, EndCallbackEveryUpdateAfterTheEndOnlyWhenNotLooping) {
 }
 
 TEST_F(PlaybackTest, CallbackMayPlayAnotherAnimation) {
-    auto node = Load(Doc(TwoKey("first", "x=\"0\"", "x=\"100\"", "looping=\"false\"") +
-                         TwoKey("second", "x=\"-7\"", "x=\"-9\"")));
+    auto node = Load(
+        Doc(TwoKey("first", "x=\"0\"", "x=\"100\"", "looping=\"false\"") + TwoKey("second", "x=\"-7\"", "x=\"-9\"")));
     struct Ctx {
         SpriterNode* node;
         int calls = 0;
@@ -217,10 +217,10 @@ TEST_F(PlaybackTest, PlaySelection) {
         std::function<void(SpriterNode*)> play;
         const char* expected;
     } steps[] = {
-        {[](SpriterNode* n) { n->Play(2); }, "die"},     {[](SpriterNode* n) { n->Play(3); }, "die"},
-        {[](SpriterNode* n) { n->Play(-1); }, "die"},    {[](SpriterNode* n) { n->PlayNext(); }, "idle"},
-        {[](SpriterNode* n) { n->PlayNext(); }, "hit"},  {[](SpriterNode* n) { n->Play("HIT"); }, "hit"},
-        {[](SpriterNode* n) { n->Play("nope"); }, "hit"}, {[](SpriterNode* n) { n->Play("idle"); }, "idle"},
+        {[](SpriterNode* n) { n->Play(2); }, "die"},           {[](SpriterNode* n) { n->Play(3); }, "die"},
+        {[](SpriterNode* n) { n->Play(-1); }, "die"},          {[](SpriterNode* n) { n->PlayNext(); }, "idle"},
+        {[](SpriterNode* n) { n->PlayNext(); }, "hit"},        {[](SpriterNode* n) { n->Play("HIT"); }, "hit"},
+        {[](SpriterNode* n) { n->Play("nope"); }, "hit"},      {[](SpriterNode* n) { n->Play("idle"); }, "idle"},
         {[](SpriterNode* n) { n->Play("die", true); }, "die"},
     };
     for (const auto& s : steps) {

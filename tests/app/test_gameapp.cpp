@@ -18,9 +18,8 @@ TEST(GameAppTest, DesignResolutionFollowsTheScreenShape) {
         float w, h, designW, designH;
     };
     const Case cases[] = {
-        {720, 1280, 640, 1137.78f}, {1080, 1920, 640, 1137.78f}, {640, 1136, 640, 1136},
-        {800, 1280, 710, 1136},     {480, 800, 681.6f, 1136},    {768, 1024, 768, 1136},
-        {1536, 2048, 768, 1136},    {1080, 2400, 640, 1422.22f},
+        {720, 1280, 640, 1137.78f}, {1080, 1920, 640, 1137.78f}, {640, 1136, 640, 1136},  {800, 1280, 710, 1136},
+        {480, 800, 681.6f, 1136},   {768, 1024, 768, 1136},      {1536, 2048, 768, 1136}, {1080, 2400, 640, 1422.22f},
     };
     for (const auto& c : cases) {
         eng::Size s = GameApp::DesignSizeFor(c.w, c.h);
@@ -43,8 +42,8 @@ protected:
 };
 
 TEST_F(GameAppLaunchTest, LaunchConfiguresViewResourcesAndTiming) {
-    eng::FileUtils::getInstance()->setArchiveDirectory(std::string(PLUMTARN_RESOURCES_ZIP).substr(
-        0, std::string(PLUMTARN_RESOURCES_ZIP).find_last_of('/')));
+    eng::FileUtils::getInstance()->setArchiveDirectory(
+        std::string(PLUMTARN_RESOURCES_ZIP).substr(0, std::string(PLUMTARN_RESOURCES_ZIP).find_last_of('/')));
     eng::Application::setLanguageCode("en_US");
     eng::HostOptions options;
     options.headless = true;

@@ -34,8 +34,8 @@ TEST_F(SoundTest, EffectVolumeIsCappedAndLowMeansOff) {
     EXPECT_EQ(PlayEffect("click.mp3"), ~0u);
     SetSfxVol(-1);
     EXPECT_EQ(GetSfxVol(), -1.0f);
-    EXPECT_EQ(audio->calls(), (Calls{"setEffectsVolume 1", "playEffect Data/click.mp3 0", "stopAllEffects",
-                                     "stopAllEffects"}));
+    EXPECT_EQ(audio->calls(),
+              (Calls{"setEffectsVolume 1", "playEffect Data/click.mp3 0", "stopAllEffects", "stopAllEffects"}));
     SetSfxVol(0.11f);
     EXPECT_NE(PlayEffect("click.mp3"), ~0u);
 }
@@ -43,8 +43,9 @@ TEST_F(SoundTest, EffectVolumeIsCappedAndLowMeansOff) {
 TEST_F(SoundTest, LoopingMusicIsNotRestarted) {
     PlayMusic("game_scene_bg.mp3", true);
     PlayMusic("game_scene_bg.mp3", true);
-    EXPECT_EQ(audio->calls(), (Calls{"setBackgroundMusicVolume 1", "playBackgroundMusic Data/game_scene_bg.mp3 1",
-                                     "setBackgroundMusicVolume 1"}));
+    EXPECT_EQ(audio->calls(),
+              (Calls{"setBackgroundMusicVolume 1", "playBackgroundMusic Data/game_scene_bg.mp3 1",
+                     "setBackgroundMusicVolume 1"}));
 }
 
 TEST_F(SoundTest, OneShotMusicPlaysEveryTimeAndIsNotResumed) {
@@ -63,8 +64,9 @@ TEST_F(SoundTest, ResumeRestartsTheCurrentLoopOnlyWhenNothingPlays) {
     EXPECT_TRUE(audio->calls().empty());
     audio->finishMusic(); // the host lost it while in the background
     ResumeMusic();
-    EXPECT_EQ(audio->calls(), (Calls{"stopBackgroundMusic 0", "setBackgroundMusicVolume 1",
-                                     "playBackgroundMusic Data/main_music.mp3 1"}));
+    EXPECT_EQ(
+        audio->calls(),
+        (Calls{"stopBackgroundMusic 0", "setBackgroundMusicVolume 1", "playBackgroundMusic Data/main_music.mp3 1"}));
 }
 
 TEST_F(SoundTest, MusicVolumePausesAndResumes) {
@@ -92,10 +94,10 @@ TEST_F(SoundTest, StopForgetsTheMusic) {
 
 TEST_F(SoundTest, PreloadsTheSixEffectsInOrder) {
     PreloadSfx();
-    EXPECT_EQ(audio->calls(), (Calls{"preloadEffect Data/bird01.mp3", "preloadEffect Data/bird02.mp3",
-                                     "preloadEffect Data/bird03.mp3", "preloadEffect Data/click.mp3",
-                                     "preloadEffect Data/game-fail.mp3", "preloadEffect Data/game-win.mp3",
-                                     "setBackgroundMusicVolume 1", "setEffectsVolume 1"}));
+    EXPECT_EQ(audio->calls(),
+              (Calls{"preloadEffect Data/bird01.mp3", "preloadEffect Data/bird02.mp3", "preloadEffect Data/bird03.mp3",
+                     "preloadEffect Data/click.mp3", "preloadEffect Data/game-fail.mp3",
+                     "preloadEffect Data/game-win.mp3", "setBackgroundMusicVolume 1", "setEffectsVolume 1"}));
 }
 
 } // namespace

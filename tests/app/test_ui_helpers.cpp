@@ -23,9 +23,10 @@ protected:
         png("button.png", 150, 60);
         png("box.png", 30, 30);
         png("font.png", 64, 64);
-        std::ofstream(dir + "/font.fnt") << "info face=\"t\" size=20\ncommon lineHeight=24 base=20 scaleW=64 scaleH=64 pages=1\n"
-                                            "page id=0 file=\"font.png\"\nchars count=1\n"
-                                            "char id=65 x=0 y=0 width=20 height=20 xoffset=0 yoffset=0 xadvance=20 page=0\n";
+        std::ofstream(dir + "/font.fnt")
+            << "info face=\"t\" size=20\ncommon lineHeight=24 base=20 scaleW=64 scaleH=64 pages=1\n"
+               "page id=0 file=\"font.png\"\nchars count=1\n"
+               "char id=65 x=0 y=0 width=20 height=20 xoffset=0 yoffset=0 xadvance=20 page=0\n";
         eng::FileUtils::getInstance()->setResourceRoot(dir);
         eng::View::getInstance()->setFrameSize(640, 1136);
         eng::Director::getInstance()->setView(eng::View::getInstance());
@@ -80,8 +81,8 @@ TEST_F(UIHelpersTest, CaptionsShrinkToFitTheirButton) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         int taps = 0;
-        eng::MenuItemLabel* button = CreateButton("button.png", c.text, "font.fnt", eng::Color3B(1, 2, 3),
-                                                  [&](eng::Ref*) { ++taps; });
+        eng::MenuItemLabel* button =
+            CreateButton("button.png", c.text, "font.fnt", eng::Color3B(1, 2, 3), [&](eng::Ref*) { ++taps; });
         ASSERT_NE(button, nullptr);
         auto* caption = dynamic_cast<eng::LabelBMFont*>(button->getChildByTag(kButtonCaptionTag));
         ASSERT_NE(caption, nullptr);

@@ -30,9 +30,7 @@ TEST_F(BoardTest, ShortChainsAreReleasedUntintedAndScoreNothing) {
 }
 
 TEST_F(BoardTest, BurstsScoreByLength) {
-    const struct {
-        int n, score;
-    } cases[] = {{3, 30}, {5, 50}, {6, 120}, {9, 270}};
+    const struct { int n, score; } cases[] = {{3, 30}, {5, 50}, {6, 120}, {9, 270}};
     for (const auto& c : cases) {
         Board(1);
         audio()->clear();
@@ -57,9 +55,9 @@ TEST_F(BoardTest, BurstsScoreByLength) {
 TEST_F(BoardTest, OtherColourOrABirdAwayFromTheTailChangesNothing) {
     Board(1);
     Bubble* a = Place(0, 5, 12);
-    Bubble* other = Place(1, 8, 12);  // touching, wrong colour
+    Bubble* other = Place(1, 8, 12);       // touching, wrong colour
     Bubble* far = Place(0, 8.55f, 15.55f); // 5.02 m away, inside the query box: never around
-    Bubble* touching = Place(0, 5, 9); // 3 m away: always around
+    Bubble* touching = Place(0, 5, 9);     // 3 m away: always around
     ASSERT_TRUE(board()->MouseDown(At(a)));
     EXPECT_EQ(std::count(board()->m_arounds.begin(), board()->m_arounds.end(), far), 0);
     EXPECT_EQ(std::count(board()->m_arounds.begin(), board()->m_arounds.end(), touching), 1);
@@ -82,7 +80,8 @@ TEST_F(BoardTest, StepBackOntoThePredecessor) {
     Drag({a, b, c});
     ASSERT_EQ(board()->m_linkList.size(), 3u);
     board()->MouseMove(At(b));
-    EXPECT_EQ(std::vector<Bubble*>(board()->m_linkList.begin(), board()->m_linkList.end()), (std::vector<Bubble*>{a, b}));
+    EXPECT_EQ(std::vector<Bubble*>(board()->m_linkList.begin(), board()->m_linkList.end()),
+              (std::vector<Bubble*>{a, b}));
     EXPECT_EQ(board()->m_lastLinked, b);
     EXPECT_EQ(TintOf(c), kNormal);
     EXPECT_TRUE(c->m_links.empty());
@@ -127,9 +126,7 @@ TEST_F(BoardTest, TouchOnEmptySpaceStartsNoChain) {
 }
 
 TEST_F(BoardTest, StarBirdsHurtTheBossOnlyInGoalTypeEight) {
-    const struct {
-        int type, hpAfter;
-    } cases[] = {{2, 50}, {4, 50}, {8, 30}};
+    const struct { int type, hpAfter; } cases[] = {{2, 50}, {4, 50}, {8, 30}};
     for (const auto& c : cases) {
         Board(1);
         board()->m_checkType = c.type;

@@ -33,16 +33,53 @@ inline std::string ArchiveName() {
 // Pictures the screens take from the sheet "plumtarn.plist", besides the birds of g_bubbleFrameNames and their
 // "b_" blink variants (those come from the game's own table).
 inline const std::vector<std::string>& SheetFrames() {
-    static const std::vector<std::string> names = {
-        "star.png", "Bird_Bar.png", "Bird_Bar_Pannel.png", "HP_Bar.png", "HP_Bar_Pannel.png",
-        "Button_Back_to_Menu.png", "Button_Cancel.png", "Button_Exit.png", "Button_MoreGame.png", "Button_OK.png",
-        "Button_Pause.png", "Button_Play.png", "Button_Ranking.png", "Button_Restart.png", "Button_Sound_Off.png",
-        "Button_Sound_On.png", "Cloud_01.png", "Cloud_02.png", "Go.png", "Land.png", "Logo.png", "Lose.png",
-        "Lose_Bird.png", "Mark_Bird.png", "Mark_Star.png", "Mark_Time.png", "Mask.png", "Mask3.png", "Pause.png",
-        "Selet_Bird_01a.png", "Selet_Bird_01b.png", "Selet_Bird_01c.png", "Selet_Bird_02.png", "Sky.png",
-        "Stage_Select.png", "Stage_Type_01.png", "Stage_Type_02.png", "Stage_Type_03.png", "Velmora.png",
-        "Win.png", "Win_Bird.png", "Tittle_Bird_01.png", "Tittle_Bird_02.png", "Tittle_Bird_03.png",
-        "Tittle_Bird_04.png", "Tittle_Bird_05.png", "Tittle_Bird_06.png"};
+    static const std::vector<std::string> names = {"star.png",
+                                                   "Bird_Bar.png",
+                                                   "Bird_Bar_Pannel.png",
+                                                   "HP_Bar.png",
+                                                   "HP_Bar_Pannel.png",
+                                                   "Button_Back_to_Menu.png",
+                                                   "Button_Cancel.png",
+                                                   "Button_Exit.png",
+                                                   "Button_MoreGame.png",
+                                                   "Button_OK.png",
+                                                   "Button_Pause.png",
+                                                   "Button_Play.png",
+                                                   "Button_Ranking.png",
+                                                   "Button_Restart.png",
+                                                   "Button_Sound_Off.png",
+                                                   "Button_Sound_On.png",
+                                                   "Cloud_01.png",
+                                                   "Cloud_02.png",
+                                                   "Go.png",
+                                                   "Land.png",
+                                                   "Logo.png",
+                                                   "Lose.png",
+                                                   "Lose_Bird.png",
+                                                   "Mark_Bird.png",
+                                                   "Mark_Star.png",
+                                                   "Mark_Time.png",
+                                                   "Mask.png",
+                                                   "Mask3.png",
+                                                   "Pause.png",
+                                                   "Selet_Bird_01a.png",
+                                                   "Selet_Bird_01b.png",
+                                                   "Selet_Bird_01c.png",
+                                                   "Selet_Bird_02.png",
+                                                   "Sky.png",
+                                                   "Stage_Select.png",
+                                                   "Stage_Type_01.png",
+                                                   "Stage_Type_02.png",
+                                                   "Stage_Type_03.png",
+                                                   "Velmora.png",
+                                                   "Win.png",
+                                                   "Win_Bird.png",
+                                                   "Tittle_Bird_01.png",
+                                                   "Tittle_Bird_02.png",
+                                                   "Tittle_Bird_03.png",
+                                                   "Tittle_Bird_04.png",
+                                                   "Tittle_Bird_05.png",
+                                                   "Tittle_Bird_06.png"};
     return names;
 }
 
@@ -55,7 +92,7 @@ inline const std::vector<LoosePicture>& LoosePictures() {
     static const std::vector<LoosePicture> pictures = {
         {"Anim_Elect.png", 1000, 32}, // ten frames of 100 x 32 side by side
         {"Anim_flash.png", 160, 128}, // five frames of 32 x 128
-        {"vr_slider_bg.png", 0, 0},   {"vr_slider.png", 0, 0},     {"Stage_Type_01.png", 0, 0},
+        {"vr_slider_bg.png", 0, 0},   {"vr_slider.png", 0, 0},    {"Stage_Type_01.png", 0, 0},
         {"Stage_Type_02.png", 0, 0},  {"Stage_Type_03.png", 0, 0}};
     return pictures;
 }
@@ -73,7 +110,7 @@ inline const std::vector<FontPair>& Languages() {
 }
 
 inline const std::vector<std::string>& Effects() {
-    static const std::vector<std::string> names = {"bird01.mp3", "bird02.mp3", "bird03.mp3",
+    static const std::vector<std::string> names = {"bird01.mp3", "bird02.mp3",   "bird03.mp3",
                                                    "click.mp3",  "game-win.mp3", "game-fail.mp3"};
     return names;
 }

@@ -27,9 +27,9 @@ namespace {
 using content::ArchiveTest;
 
 constexpr int kLevelCount = 50;
-const char* const kColumns[] = {"id",        "bubbles",  "special", "init_func", "check_func", "bubble_base",
-                                "interval",  "add_count", "min_add", "max_add",  "overflow",   "collect",
-                                "star_level", "dead_sec", "hp",      "name"};
+const char* const kColumns[] = {"id",         "bubbles",   "special", "init_func", "check_func", "bubble_base",
+                                "interval",   "add_count", "min_add", "max_add",   "overflow",   "collect",
+                                "star_level", "dead_sec",  "hp",      "name"};
 // Goal types that lay out a star table on the board.
 bool UsesStars(int checkFunc) { return checkFunc == 2 || checkFunc == 4 || checkFunc == 8; }
 // From about 70 birds the pile in the container rises above the top of a 640 x 1136 screen.
@@ -111,13 +111,20 @@ TEST_F(LevelsTest, GoalsAndSpawningMakePlayableLevels) {
             EXPECT_GT(d.interval, 0.0f) << lv << "timed spawning needs an interval";
             EXPECT_GE(d.add_count, 1) << lv << "timed spawning needs add_count";
         }
-        if (d.check_func == 1 || d.check_func == 3) { EXPECT_GT(d.collect, 0) << lv << "nothing to collect"; }
-        if (d.check_func == 3 || d.check_func == 4) { EXPECT_GT(d.dead_sec, 0) << lv << "no time limit"; }
-        if (d.check_func >= 5) { EXPECT_GT(d.hp, 0) << lv << "boss without hit points"; }
+        if (d.check_func == 1 || d.check_func == 3) {
+            EXPECT_GT(d.collect, 0) << lv << "nothing to collect";
+        }
+        if (d.check_func == 3 || d.check_func == 4) {
+            EXPECT_GT(d.dead_sec, 0) << lv << "no time limit";
+        }
+        if (d.check_func >= 5) {
+            EXPECT_GT(d.hp, 0) << lv << "boss without hit points";
+        }
 
         const bool boss = id % 10 == 0;
-        if (boss) { EXPECT_EQ(d.check_func, 4 + id / 10) << lv << "boss level with the wrong goal type"; }
-        else EXPECT_LT(d.check_func, 5) << lv << "boss goal outside a boss level";
+        if (boss) {
+            EXPECT_EQ(d.check_func, 4 + id / 10) << lv << "boss level with the wrong goal type";
+        } else EXPECT_LT(d.check_func, 5) << lv << "boss goal outside a boss level";
 
         if (UsesStars(d.check_func)) {
             layoutsUsed.insert(d.star_level);
@@ -126,9 +133,9 @@ TEST_F(LevelsTest, GoalsAndSpawningMakePlayableLevels) {
                 ADD_FAILURE() << lv << "star layout " << d.star_level << " is missing or empty";
             } else {
                 for (const StarCell& c : s->cells)
-                    EXPECT_LT(c.value, d.bubbles) << lv << "star_lv" << d.star_level << ".csv row " << c.row
-                                                  << " column " << c.column << ": colour " << c.value
-                                                  << " is never spawned with " << d.bubbles << " colours";
+                    EXPECT_LT(c.value, d.bubbles)
+                        << lv << "star_lv" << d.star_level << ".csv row " << c.row << " column " << c.column
+                        << ": colour " << c.value << " is never spawned with " << d.bubbles << " colours";
             }
         }
 
@@ -203,9 +210,9 @@ TEST_F(StarLayoutTest, PinnedBirdsStayApartInsideTheContainer) {
                 << name << " row " << cells[i].row << " column " << cells[i].column << ": colour " << cells[i].value;
             for (size_t j = i + 1; j < cells.size(); ++j) {
                 const int dc = std::abs(cells[i].column - cells[j].column), dr = std::abs(cells[i].row - cells[j].row);
-                EXPECT_TRUE(dc >= 3 || dr >= 3) << name << ": cells (row " << cells[i].row << ", column "
-                                                << cells[i].column << ") and (row " << cells[j].row << ", column "
-                                                << cells[j].column << ") are closer than 3 columns or 3 rows";
+                EXPECT_TRUE(dc >= 3 || dr >= 3)
+                    << name << ": cells (row " << cells[i].row << ", column " << cells[i].column << ") and (row "
+                    << cells[j].row << ", column " << cells[j].column << ") are closer than 3 columns or 3 rows";
             }
         }
 
@@ -225,13 +232,13 @@ TEST_F(StarLayoutTest, PinnedBirdsStayApartInsideTheContainer) {
         size_t k = 0;
         for (const Bubble* bird : board.m_starBubbles) {
             const StarCell& cell = cells[k++];
-            const std::string where = name + " row " + std::to_string(cell.row) + ", column " +
-                                      std::to_string(cell.column);
+            const std::string where =
+                name + " row " + std::to_string(cell.row) + ", column " + std::to_string(cell.column);
             ASSERT_NE(bird->getBody(), nullptr) << where;
             const b2Vec2 c = bird->getBody()->GetPosition();
             const float r = bird->m_fixture->GetShape()->m_radius;
             const std::string at = " (bird at " + std::to_string(int(c.x * kPixelsPerMetre)) + ", " +
-                                   std::to_string(int(c.y * kPixelsPerMetre)) + " px)";
+                std::to_string(int(c.y * kPixelsPerMetre)) + " px)";
 
             EXPECT_TRUE(c.x > left && c.x < right) << where << " lies outside the side walls" << at;
             bool above = false;

@@ -207,7 +207,7 @@ TEST_F(AnimationsTest, BothFilesFindEveryImageInTheirSheets) {
                     const SCMLHelper::Object* o = tk ? tk->GetObject(0) : nullptr;
                     if (!o || !o->sprite)
                         unresolved += " (key " + std::to_string(k) + ": timeline " + std::to_string(ref->timeline) +
-                                      " key " + std::to_string(ref->key) + ")";
+                            " key " + std::to_string(ref->key) + ")";
                 }
             }
             EXPECT_TRUE(unresolved.empty()) << where << " shows objects without an image:" << unresolved;
@@ -280,7 +280,9 @@ protected:
         ArchiveTest::TearDown();
     }
     struct TableDeleter {
-        void operator()(xnExtstrMini* t) const { if (t) t->Free(); }
+        void operator()(xnExtstrMini* t) const {
+            if (t) t->Free();
+        }
     };
     using Table = std::unique_ptr<xnExtstrMini, TableDeleter>;
 };
@@ -335,10 +337,10 @@ TEST_F(TextTest, StringTablesHoldEveryKeyWithFittingFormats) {
     for (const auto& e : stage->starLevels) mostStars = std::max(mostStars, int(e.second->cells.size()));
 
     // key -> conversions the callers pass
-    const std::map<std::string, std::string> keys = {
-        {"StageNumber", "d"}, {"StageMsg", ""}, {"target1", "d"},   {"target2", ""},   {"target3", "dd"},
-        {"target4", ""},      {"target5", "d"}, {"HighScore", ""}, {"scoreTitle", ""}, {"MsgExit", ""},
-        {"msg_moregames", ""}};
+    const std::map<std::string, std::string> keys = {{"StageNumber", "d"}, {"StageMsg", ""},     {"target1", "d"},
+                                                     {"target2", ""},      {"target3", "dd"},    {"target4", ""},
+                                                     {"target5", "d"},     {"HighScore", ""},    {"scoreTitle", ""},
+                                                     {"MsgExit", ""},      {"msg_moregames", ""}};
 
     for (const FontPair& lang : Languages()) {
         ReadFromArchive(lang.table);
@@ -368,14 +370,22 @@ TEST_F(TextTest, StringTablesHoldEveryKeyWithFittingFormats) {
 
             // Buffers of the callers, terminator included.
             const std::string k = kv.first;
-            if (k == "StageNumber") { EXPECT_LE(Formatted(value, lastLevel), 128u) << t << ": " << k; }
-            if (k == "target1") { EXPECT_LE(Formatted(value, mostCollect), 128u) << t << ": " << k; }
-            if (k == "target5") { EXPECT_LE(Formatted(value, mostStars), 128u) << t << ": " << k; }
+            if (k == "StageNumber") {
+                EXPECT_LE(Formatted(value, lastLevel), 128u) << t << ": " << k;
+            }
+            if (k == "target1") {
+                EXPECT_LE(Formatted(value, mostCollect), 128u) << t << ": " << k;
+            }
+            if (k == "target5") {
+                EXPECT_LE(Formatted(value, mostStars), 128u) << t << ": " << k;
+            }
             if (k == "target3") {
                 for (int s : limits)
                     EXPECT_LE(Formatted(value, s / 60, s % 60), 128u) << t << ": " << k << " with " << s << " s";
             }
-            if (k == "HighScore") { EXPECT_LE(Formatted("%s : %d", value, INT_MIN), 128u) << t << ": " << k; }
+            if (k == "HighScore") {
+                EXPECT_LE(Formatted("%s : %d", value, INT_MIN), 128u) << t << ": " << k;
+            }
             if (k == "scoreTitle") {
                 EXPECT_LE(Formatted("%s:\n%d", value, INT_MIN), 50u) << t << ": " << k << " in the HUD";
             }
@@ -466,7 +476,9 @@ TEST_F(SoundsTest, EverySoundDecodes) {
         EXPECT_LT(Seconds(pcm[name]), name.compare(0, 4, "bird") == 0 ? 2.0 : 5.0) << name << " is not short";
     for (const char* a : {"bird01.mp3", "bird02.mp3"})
         for (const char* b : {"bird02.mp3", "bird03.mp3"})
-            if (std::string(a) < b) { EXPECT_TRUE(pcm[a] != pcm[b]) << a << " and " << b << " are the same call"; }
+            if (std::string(a) < b) {
+                EXPECT_TRUE(pcm[a] != pcm[b]) << a << " and " << b << " are the same call";
+            }
 
     // A looping music may not click at its seam: the jump from its last sample to its first is no larger
     // than the largest step between neighbouring samples inside it.

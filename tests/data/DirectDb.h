@@ -22,12 +22,15 @@ public:
     DirectDb(const DirectDb&) = delete;
     DirectDb& operator=(const DirectDb&) = delete;
 
-    bool exec(const std::string& sql) { return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool exec(const std::string& sql) {
+        return sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
 
     // The first column of the first row, or fails.
     bool scalar(const std::string& sql, std::string& out) {
         sqlite3_stmt* stmt = nullptr;
-        bool ok = sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
+        bool ok =
+            sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
         if (ok) {
             const unsigned char* text = sqlite3_column_text(stmt, 0);
             out = text ? reinterpret_cast<const char*>(text) : "";

@@ -23,8 +23,17 @@ struct ParseCase {
 std::ostream& operator<<(std::ostream& os, const ParseCase& c) { return os << c.name; }
 
 const ParseCase kParseCases[] = {
-    {"CrLfExample", 0, "Level,Shots\r\nid,count\r\n1,30\r\n2\r\n", 2, {{"id", 0}, {"count", 1}}, {{"1", "30"}, {"2", ""}}},
-    {"ShortRowPaddedLongRowWhole", 0, "a,b,c\nk,x,y\n1\n2,p,q,r,s\n", 3, {{"k", 0}, {"x", 1}, {"y", 2}},
+    {"CrLfExample",
+     0,
+     "Level,Shots\r\nid,count\r\n1,30\r\n2\r\n",
+     2,
+     {{"id", 0}, {"count", 1}},
+     {{"1", "30"}, {"2", ""}}},
+    {"ShortRowPaddedLongRowWhole",
+     0,
+     "a,b,c\nk,x,y\n1\n2,p,q,r,s\n",
+     3,
+     {{"k", 0}, {"x", 1}, {"y", 2}},
      {{"1", "", ""}, {"2", "p", "q", "r", "s"}}},
     {"DuplicateKeyFirstWins", 0, "c,c\nk,v\n1,a\n1,b\n2,c\n", 2, {{"k", 0}, {"v", 1}}, {{"1", "a"}, {"2", "c"}}},
     {"EmptyNameAtThree", 0, "a,b,c,d,e\nk,x,y,,z\n", 5, {{"k", 0}, {"x", 1}, {"y", 2}, {"_col_3", 3}, {"z", 4}}, {}},
@@ -43,7 +52,11 @@ const ParseCase kParseCases[] = {
     {"SeparatorBeforeLineFeed", 0, "h,h\nk,v\n1,\n", 2, {{"k", 0}, {"v", 1}}, {{"1", ""}}},
     {"BlankLinesFirstOnly", 0, "h,h\nk,v\n\n1,2\n\n", 2, {{"k", 0}, {"v", 1}}, {{"", ""}, {"1", "2"}}},
     {"OnlyLineFeed", 0, "\n", 1, {}, {}},
-    {"SpacesKeptUtf8PassesThrough", 0, "h,h\nk, v \n \xe9\xb8\x9f , x\n", 2, {{"k", 0}, {" v ", 1}},
+    {"SpacesKeptUtf8PassesThrough",
+     0,
+     "h,h\nk, v \n \xe9\xb8\x9f , x\n",
+     2,
+     {{"k", 0}, {" v ", 1}},
      {{" \xe9\xb8\x9f ", " x"}}},
     {"NamesCaseSensitive", 0, "h,h\nId,id\n1,2\n", 2, {{"Id", 0}, {"id", 1}}, {{"1", "2"}}},
 };

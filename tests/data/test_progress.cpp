@@ -1,6 +1,6 @@
+#include "DirectDb.h"
 #include "data/PlayerInfo.h"
 #include "data/sqliteDB.h"
-#include "DirectDb.h"
 #include "tests/support/TempDir.h"
 
 #include "engine/FileUtils.h"
@@ -204,7 +204,8 @@ TEST_F(ProgressTest, UnusableStoreGivesFreshProgressAndKeepsTheFile) {
 // A child saves whole generations of progress in a loop and is killed at random moments; every reopen must
 // find the database readable and holding exactly one generation.
 void FillGeneration(PlayerInfo* p, int g) {
-    for (int n = 1; n <= PlayerInfo::kLevelCount; ++n) p->records[n - 1] = LevelRecord{(g + n) % 2 == 0, g * 100 + n, g};
+    for (int n = 1; n <= PlayerInfo::kLevelCount; ++n)
+        p->records[n - 1] = LevelRecord{(g + n) % 2 == 0, g * 100 + n, g};
 }
 
 int GenerationOf(const PlayerInfo* p) {

@@ -19,15 +19,15 @@ const char kLevelHead[] =
 
 std::string LevelRow(const std::string& key, int id, const std::string& name = "lv") {
     char buf[256];
-    std::snprintf(buf, sizeof buf, "%s,%s,%d,%d,5,0,1,1,20,1.5,3,0,0,70,40,0,0,x\n", key.c_str(), name.c_str(),
-                  id * 10, id);
+    std::snprintf(buf, sizeof buf, "%s,%s,%d,%d,5,0,1,1,20,1.5,3,0,0,70,40,0,0,x\n", key.c_str(), name.c_str(), id * 10,
+                  id);
     return buf;
 }
 
 std::string StarTable(const std::string& rows) {
     return "r,c1,c2,c3,c4,c5,c6,c7,c8,c9,c10,c11,c12,c13,c14,c15,c16,c17,c18,c19,c20\n"
            "row,a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t\n" +
-           rows;
+        rows;
 }
 
 struct StageTest : ::testing::Test {
@@ -70,13 +70,23 @@ TEST_F(StageTest, LoadsEveryFieldByColumnName) {
 
     const Level_Data* l = stage->GetLevel(3);
     ASSERT_NE(l, nullptr);
-    const std::pair<const char*, int32_t> ints[] = {
-        {"id", l->id},           {"hp", l->hp},           {"bubbles", l->bubbles},   {"special", l->special},
-        {"init_func", l->init_func}, {"check_func", l->check_func}, {"bubble_base", l->bubble_base},
-        {"add_count", l->add_count}, {"min_add", l->min_add}, {"max_add", l->max_add},   {"overflow", l->overflow},
-        {"collect", l->collect}, {"star_level", l->star_level}, {"dead_sec", l->dead_sec}};
+    const std::pair<const char*, int32_t> ints[] = {{"id", l->id},
+                                                    {"hp", l->hp},
+                                                    {"bubbles", l->bubbles},
+                                                    {"special", l->special},
+                                                    {"init_func", l->init_func},
+                                                    {"check_func", l->check_func},
+                                                    {"bubble_base", l->bubble_base},
+                                                    {"add_count", l->add_count},
+                                                    {"min_add", l->min_add},
+                                                    {"max_add", l->max_add},
+                                                    {"overflow", l->overflow},
+                                                    {"collect", l->collect},
+                                                    {"star_level", l->star_level},
+                                                    {"dead_sec", l->dead_sec}};
     const int32_t expected[] = {3, -7, 12, 4, 2, 9, 8, 0, 0, 0, 70, 1, 49, 30};
-    for (size_t i = 0; i < sizeof expected / sizeof expected[0]; ++i) EXPECT_EQ(ints[i].second, expected[i]) << ints[i].first;
+    for (size_t i = 0; i < sizeof expected / sizeof expected[0]; ++i)
+        EXPECT_EQ(ints[i].second, expected[i]) << ints[i].first;
     EXPECT_FLOAT_EQ(l->interval, 2.5f);
     EXPECT_EQ(l->name, "odd");
 }
@@ -127,10 +137,12 @@ TEST_F(StageTest, StarCells) {
     ASSERT_NE(stars, nullptr);
     EXPECT_EQ(stars->id, 2);
     // The repeated label "r0" contributes nothing; a cell of spaces or letters reads as 0.
-    const std::vector<std::tuple<int, int, int>> expected = {{3, 0, 0}, {5, 2, 0}, {1, 0, 1}, {20, 19, 1}, {0, 0, 2}, {0, 1, 2}};
+    const std::vector<std::tuple<int, int, int>> expected = {{3, 0, 0},   {5, 2, 0}, {1, 0, 1},
+                                                             {20, 19, 1}, {0, 0, 2}, {0, 1, 2}};
     ASSERT_EQ(stars->cells.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(std::make_tuple(stars->cells[i].value, stars->cells[i].column, stars->cells[i].row), expected[i]) << i;
+        EXPECT_EQ(std::make_tuple(stars->cells[i].value, stars->cells[i].column, stars->cells[i].row), expected[i])
+            << i;
     }
     ASSERT_NE(stage->GetStarLevel(4), nullptr);
     EXPECT_TRUE(stage->GetStarLevel(4)->cells.empty());

@@ -1,5 +1,5 @@
-#include "data/sqliteDB.h"
 #include "DirectDb.h"
+#include "data/sqliteDB.h"
 #include "tests/support/TempDir.h"
 
 #include "engine/FileUtils.h"
@@ -41,7 +41,7 @@ TEST_F(StoreTest, FileIsEncryptedWithAes128UnderTheBuildPassword) {
     EXPECT_EQ(bytes.find("greeting"), std::string::npos);
 
     std::string out;
-    EXPECT_FALSE(DirectDb(path, nullptr).scalar("select count(*) from sqlite_master", out)); // plain SQLite
+    EXPECT_FALSE(DirectDb(path, nullptr).scalar("select count(*) from sqlite_master", out));            // plain SQLite
     EXPECT_FALSE(DirectDb(path, kPassword, nullptr).scalar("select count(*) from sqlite_master", out)); // AES-256
     EXPECT_FALSE(DirectDb(path, "wrongpasswd").scalar("select count(*) from sqlite_master", out));
 
@@ -59,9 +59,19 @@ TEST_F(StoreTest, IntegerConversions) {
     const struct {
         const char* text;
         int32_t expected;
-    } cases[] = {{"16", 16},        {"0x10", 16}, {"0X1f", 31},       {"010", 8},  {"-12", -12}, {"+7", 7},
-                 {" 42", 42},       {"12abc", 12}, {"abc", 0},        {"09", 0},   {"4294967297", 1},
-                 {"-2147483648", INT32_MIN},       {"2147483648", INT32_MIN}};
+    } cases[] = {{"16", 16},
+                 {"0x10", 16},
+                 {"0X1f", 31},
+                 {"010", 8},
+                 {"-12", -12},
+                 {"+7", 7},
+                 {" 42", 42},
+                 {"12abc", 12},
+                 {"abc", 0},
+                 {"09", 0},
+                 {"4294967297", 1},
+                 {"-2147483648", INT32_MIN},
+                 {"2147483648", INT32_MIN}};
     for (const auto& c : cases) {
         store->setStringForKey("k", c.text);
         EXPECT_EQ(store->getIntegerForKey("k", 99), c.expected) << c.text;
@@ -73,7 +83,8 @@ TEST_F(StoreTest, DoubleConversions) {
     const struct {
         const char* text;
         double expected;
-    } cases[] = {{"3.14159", 3.14159}, {"-2.5", -2.5}, {"1e-07", 1e-07}, {"1e+08", 1e+08}, {"7", 7.0}, {"x", 0.0}, {"2.5kg", 2.5}};
+    } cases[] = {{"3.14159", 3.14159}, {"-2.5", -2.5}, {"1e-07", 1e-07}, {"1e+08", 1e+08},
+                 {"7", 7.0},           {"x", 0.0},     {"2.5kg", 2.5}};
     for (const auto& c : cases) {
         store->setStringForKey("k", c.text);
         EXPECT_DOUBLE_EQ(store->getDoubleForKey("k", -1.0), c.expected) << c.text;
@@ -98,8 +109,8 @@ TEST_F(StoreTest, DoublesKeepSixSignificantDigits) {
     const struct {
         double value;
         const char* text;
-    } cases[] = {{3.14159265, "3.14159"}, {1e-07, "1e-07"},  {1e+08, "1e+08"}, {100000.0, "100000"},
-                 {1234567.0, "1.23457e+06"}, {0.5, "0.5"}, {-0.0001, "-0.0001"}, {2.0, "2"}};
+    } cases[] = {{3.14159265, "3.14159"},    {1e-07, "1e-07"}, {1e+08, "1e+08"},     {100000.0, "100000"},
+                 {1234567.0, "1.23457e+06"}, {0.5, "0.5"},     {-0.0001, "-0.0001"}, {2.0, "2"}};
     for (const auto& c : cases) {
         store->setDoubleForKey("d", c.value);
         EXPECT_EQ(store->getStringForKey("d"), c.text);

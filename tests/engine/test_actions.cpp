@@ -70,7 +70,8 @@ TEST_F(ActionTest, FadeInAndOutRunFromTheEnds) {
 
 TEST_F(ActionTest, RepeatForeverKeepsItsPeriod) {
     int passes = 0;
-    node->runAction(RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++passes; }))));
+    node->runAction(
+        RepeatForever::create(Sequence::create(DelayTime::create(0.1f), CallFunc::create([&] { ++passes; }))));
     frames(60);
     EXPECT_EQ(passes, 10);
     EXPECT_EQ(node->numberOfRunningActions(), 1u);
@@ -87,7 +88,8 @@ TEST_F(ActionTest, ElasticEaseOutOvershootsThenSettles) {
 }
 
 TEST_F(ActionTest, AnimateShowsFramesInTurn) {
-    Texture2D* tex = Texture2D::createWithSurface(SDL_CreateRGBSurfaceWithFormat(0, 40, 10, 32, SDL_PIXELFORMAT_RGBA32));
+    Texture2D* tex =
+        Texture2D::createWithSurface(SDL_CreateRGBSurfaceWithFormat(0, 40, 10, 32, SDL_PIXELFORMAT_RGBA32));
     std::vector<SpriteFrame*> frameList;
     for (int i = 0; i < 4; ++i) frameList.push_back(SpriteFrame::create(tex, Rect(i * 10.0f, 0, 10, 10)));
     node->setSpriteFrame(frameList[0]);

@@ -139,7 +139,8 @@ TEST_F(EngineTest, KeyedTimersHonourDelayIntervalAndRepeat) {
     scene->addChild(node);
     int fired = 0;
     // first after 0.1 s, then every 0.1 s, two more times
-    node->schedule("tick", [&](float) { ++fired; }, 0.1f, 2, 0.1f);
+    node->schedule(
+        "tick", [&](float) { ++fired; }, 0.1f, 2, 0.1f);
     frames(5);
     EXPECT_EQ(fired, 0);
     frames(1);

@@ -23,8 +23,10 @@ protected:
         FileUtils::destroyInstance();
         files = FileUtils::getInstance();
         zipPath = dir.file("Resources.zip");
-        writeZip(zipPath, {{"Data/level.csv", std::string(5000, 'x') + "end"}, {"Data/EN/StringEN.txt", "Key=Text\n"},
-                           {"Data/empty.txt", ""}},
+        writeZip(zipPath,
+                 {{"Data/level.csv", std::string(5000, 'x') + "end"},
+                  {"Data/EN/StringEN.txt", "Key=Text\n"},
+                  {"Data/empty.txt", ""}},
                  "Pl8mT4rn");
     }
     void TearDown() override { FileUtils::destroyInstance(); }

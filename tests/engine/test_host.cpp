@@ -22,8 +22,8 @@ bool parse(std::vector<std::string> args, HostOptions& out, std::string& error) 
 TEST(HostOptionsTest, FlagsAndBadValues) {
     HostOptions o;
     std::string error;
-    ASSERT_TRUE(parse({"--headless", "--window", "720x1280", "--frames", "10", "--seed", "42", "--level", "3",
-                       "--lang", "zh_TW", "--data-dir", "/tmp/x"},
+    ASSERT_TRUE(parse({"--headless", "--window", "720x1280", "--frames", "10", "--seed", "42", "--level", "3", "--lang",
+                       "zh_TW", "--data-dir", "/tmp/x"},
                       o, error));
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.width, 720);
@@ -35,8 +35,8 @@ TEST(HostOptionsTest, FlagsAndBadValues) {
     EXPECT_EQ(o.gameFlags[0].second, "3");
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--bogus"}, {"--window", "720"}, {"--window", "0x0"}, {"--frames", "-1"}, {"--frames", "ten"},
-        {"--seed"},  {"--script"},
+        {"--bogus"},         {"--window", "720"}, {"--window", "0x0"}, {"--frames", "-1"},
+        {"--frames", "ten"}, {"--seed"},          {"--script"},
     };
     for (const auto& args : bad) {
         HostOptions x;
@@ -76,7 +76,8 @@ class TouchLog : public Layer {
 public:
     std::vector<std::string> log;
     bool ccTouchBegan(Touch* t) override {
-        log.push_back("began " + std::to_string(int(t->getLocation().x)) + " " + std::to_string(int(t->getLocation().y)));
+        log.push_back("began " + std::to_string(int(t->getLocation().x)) + " " +
+                      std::to_string(int(t->getLocation().y)));
         return true;
     }
     void ccTouchMoved(Touch* t) override { log.push_back("moved " + std::to_string(int(t->getLocation().x))); }
@@ -109,9 +110,12 @@ public:
 
 TEST(HeadlessHostTest, ScriptDrivesInputFramesAndScreenshots) {
     TempDir dir;
-    std::string script = dir.write("run.txt", "2 down 100 200\n3 move 150 200\n4 up 150 200\n5 key back\n"
-                                             "6 background\n7 foreground\n8 screenshot " + dir.file("mid.png") + "\n"
-                                             "10 quit\n");
+    std::string script = dir.write("run.txt",
+                                   "2 down 100 200\n3 move 150 200\n4 up 150 200\n5 key back\n"
+                                   "6 background\n7 foreground\n8 screenshot " +
+                                       dir.file("mid.png") +
+                                       "\n"
+                                       "10 quit\n");
     HostOptions options;
     options.headless = true;
     options.script = script;

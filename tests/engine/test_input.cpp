@@ -51,8 +51,9 @@ TEST_F(DispatcherTest, DecliningOrNonSwallowingHandlersLetTheTouchThrough) {
     dispatcher.addTargetedDelegate(&second, 0, false);
     dispatcher.addTargetedDelegate(&third, 5, true);
     gesture();
-    EXPECT_EQ(log, (std::vector<std::string>{"first.began", "second.began", "third.began", "second.moved",
-                                             "third.moved", "second.ended", "third.ended"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"first.began", "second.began", "third.began", "second.moved", "third.moved",
+                                        "second.ended", "third.ended"}));
 }
 
 TEST_F(DispatcherTest, AtEqualPriorityTheNewestIsAskedFirst) {
@@ -72,7 +73,7 @@ TEST_F(DispatcherTest, AtEqualPriorityTheNewestIsAskedFirst) {
 TEST_F(DispatcherTest, ChangesDuringDispatchAreSafe) {
     Handler a("a", false, &log), b("b", true, &log), c("c", true, &log);
     a.onBegan = [&] {
-        dispatcher.removeDelegate(&b);         // not asked any more in this dispatch
+        dispatcher.removeDelegate(&b);                 // not asked any more in this dispatch
         dispatcher.addTargetedDelegate(&c, -50, true); // asked from the next touch on
     };
     dispatcher.addTargetedDelegate(&a, -100, true);

@@ -14,8 +14,8 @@ using namespace eng;
 
 std::string plist(int format, const std::string& frames) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>" + frames +
-           "</dict><key>metadata</key><dict><key>format</key><integer>" + std::to_string(format) +
-           "</integer><key>textureFileName</key><string>sheet.png</string></dict></dict></plist>";
+        "</dict><key>metadata</key><dict><key>format</key><integer>" + std::to_string(format) +
+        "</integer><key>textureFileName</key><string>sheet.png</string></dict></dict></plist>";
 }
 
 // A solid-colour PNG of the given size.
@@ -42,12 +42,16 @@ protected:
 };
 
 TEST_F(PictureTest, SheetFramesInTheCommonFormats) {
-    dir.write("two.plist", plist(2, "<key>bird.png</key><dict><key>frame</key><string>{{10,20},{96,90}}</string>"
-                                    "<key>offset</key><string>{2,-3}</string><key>rotated</key><true/>"
-                                    "<key>sourceSize</key><string>{100,100}</string></dict>"));
-    dir.write("three.plist", plist(3, "<key>star.png</key><dict><key>textureRect</key><string>{{0,0},{32,32}}</string>"
-                                      "<key>spriteOffset</key><string>{0,0}</string><key>textureRotated</key><false/>"
-                                      "<key>spriteSourceSize</key><string>{40,40}</string></dict>"));
+    dir.write("two.plist",
+              plist(2,
+                    "<key>bird.png</key><dict><key>frame</key><string>{{10,20},{96,90}}</string>"
+                    "<key>offset</key><string>{2,-3}</string><key>rotated</key><true/>"
+                    "<key>sourceSize</key><string>{100,100}</string></dict>"));
+    dir.write("three.plist",
+              plist(3,
+                    "<key>star.png</key><dict><key>textureRect</key><string>{{0,0},{32,32}}</string>"
+                    "<key>spriteOffset</key><string>{0,0}</string><key>textureRotated</key><false/>"
+                    "<key>spriteSourceSize</key><string>{40,40}</string></dict>"));
     auto* cache = SpriteFrameCache::getInstance();
     ASSERT_TRUE(cache->addSpriteFramesWithFile("two.plist"));
     ASSERT_TRUE(cache->addSpriteFramesWithFile("three.plist"));
@@ -126,7 +130,7 @@ TEST_F(PictureTest, HeadlessScreenshotHasRealPixels) {
         const Uint8* p = static_cast<const Uint8*>(img->pixels) + y * img->pitch + x * 4;
         return Color4B(p[0], p[1], p[2], p[3]);
     };
-    EXPECT_EQ(pixel(100, 568), Color4B(0, 0, 0, 255));     // border
+    EXPECT_EQ(pixel(100, 568), Color4B(0, 0, 0, 255));         // border
     EXPECT_EQ(pixel(248 + 100, 568), Color4B(255, 0, 0, 255)); // red half
     EXPECT_EQ(pixel(248 + 480, 568), Color4B(0, 0, 255, 255)); // the sprite
     EXPECT_EQ(pixel(248 + 630, 100), Color4B(0, 0, 0, 255));   // nothing drawn there

@@ -43,12 +43,12 @@ TEST(AudioRecording, TheEngineForwardsEveryCallWithItsArguments) {
     EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.25f);
     audio->stopBackgroundMusic(true);
     EXPECT_FALSE(audio->isBackgroundMusicPlaying());
-    EXPECT_EQ(rec->calls(), (std::vector<std::string>{
-                                "preloadEffect click.mp3", "playEffect click.mp3 0", "playEffect bird01.mp3 1",
-                                "stopEffect " + std::to_string(id2), "pauseAllEffects", "resumeAllEffects",
-                                "stopAllEffects", "setEffectsVolume 1", "playBackgroundMusic main_music.mp3 1",
-                                "pauseBackgroundMusic", "resumeBackgroundMusic", "setBackgroundMusicVolume 0.25",
-                                "stopBackgroundMusic 1"}));
+    EXPECT_EQ(rec->calls(),
+              (std::vector<std::string>{"preloadEffect click.mp3", "playEffect click.mp3 0", "playEffect bird01.mp3 1",
+                                        "stopEffect " + std::to_string(id2), "pauseAllEffects", "resumeAllEffects",
+                                        "stopAllEffects", "setEffectsVolume 1", "playBackgroundMusic main_music.mp3 1",
+                                        "pauseBackgroundMusic", "resumeBackgroundMusic",
+                                        "setBackgroundMusicVolume 0.25", "stopBackgroundMusic 1"}));
     AudioEngine::destroyInstance();
 }
 
@@ -64,7 +64,7 @@ std::string toneWav(double seconds) {
     std::string pcm;
     for (int i = 0; i < n; ++i) pcm += le16(int(8000 * std::sin(2 * 3.14159265 * 440 * i / rate)));
     return "RIFF" + le32(uint32_t(36 + pcm.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(rate) +
-           le32(rate * 2) + le16(2) + le16(16) + "data" + le32(uint32_t(pcm.size())) + pcm;
+        le32(rate * 2) + le16(2) + le16(16) + "data" + le32(uint32_t(pcm.size())) + pcm;
 }
 
 class Mixer : public ::testing::Test {

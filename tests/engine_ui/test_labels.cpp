@@ -141,14 +141,18 @@ TEST_F(BMLabel, CentreAndRightAlignmentShiftShortLines) {
 }
 
 TEST_F(BMLabel, MissingGlyphsAreSkipped) {
-    LabelBMFont* l = make("A\xC3\xA9" "B\x01"); // é and a control character are not in the font
+    LabelBMFont* l = make("A\xC3\xA9"
+                          "B\x01"); // é and a control character are not in the font
     EXPECT_EQ(l->glyphQuads().size(), 2u);
     EXPECT_FLOAT_EQ(l->getContentSize().width, 20);
-    EXPECT_EQ(l->getString(), "A\xC3\xA9" "B\x01");
+    EXPECT_EQ(l->getString(),
+              "A\xC3\xA9"
+              "B\x01");
 }
 
 TEST_F(BMLabel, MalformedUtf8IsDropped) {
-    LabelBMFont* l = make("A\xFF\xC3" "B\xE9\xB3");
+    LabelBMFont* l = make("A\xFF\xC3"
+                          "B\xE9\xB3");
     EXPECT_EQ(l->glyphQuads().size(), 2u);
 }
 
@@ -190,9 +194,7 @@ TEST_F(BMLabel, SameTextIsNotLaidOutAgain) {
     EXPECT_EQ(l->layoutCount(), n + 1);
 }
 
-TEST_F(BMLabel, FontsAreShared) {
-    EXPECT_EQ(make("A")->getConfiguration(), make("B")->getConfiguration());
-}
+TEST_F(BMLabel, FontsAreShared) { EXPECT_EQ(make("A")->getConfiguration(), make("B")->getConfiguration()); }
 
 TEST_F(BMLabel, DrawsOneQuadPerGlyphInTheLabelsColourAndOpacity) {
     LabelBMFont* l = make("AB\nC");

@@ -55,14 +55,14 @@ TEST_F(NineSlice, StretchingKeepsTheCornersPixelSize) {
     Rect d[9], src[9];
     s->patches(d, src);
     // Row 0 is the top row (y up in the node).
-    EXPECT_EQ(d[0], Rect(0, 80, 10, 10));     // top-left corner
-    EXPECT_EQ(d[2], Rect(190, 80, 10, 10));   // top-right
-    EXPECT_EQ(d[6], Rect(0, 0, 10, 10));      // bottom-left
-    EXPECT_EQ(d[8], Rect(190, 0, 10, 10));    // bottom-right
-    EXPECT_EQ(d[1], Rect(10, 80, 180, 10));   // top edge stretches along x only
-    EXPECT_EQ(d[3], Rect(0, 10, 10, 70));     // left edge along y only
-    EXPECT_EQ(d[4], Rect(10, 10, 180, 70));   // centre
-    EXPECT_EQ(src[0], Rect(0, 0, 10, 10));    // picture pixels, y down
+    EXPECT_EQ(d[0], Rect(0, 80, 10, 10));   // top-left corner
+    EXPECT_EQ(d[2], Rect(190, 80, 10, 10)); // top-right
+    EXPECT_EQ(d[6], Rect(0, 0, 10, 10));    // bottom-left
+    EXPECT_EQ(d[8], Rect(190, 0, 10, 10));  // bottom-right
+    EXPECT_EQ(d[1], Rect(10, 80, 180, 10)); // top edge stretches along x only
+    EXPECT_EQ(d[3], Rect(0, 10, 10, 70));   // left edge along y only
+    EXPECT_EQ(d[4], Rect(10, 10, 180, 70)); // centre
+    EXPECT_EQ(src[0], Rect(0, 0, 10, 10));  // picture pixels, y down
     EXPECT_EQ(src[4], Rect(10, 10, 10, 10));
     EXPECT_EQ(src[8], Rect(20, 20, 10, 10));
 }
@@ -129,8 +129,10 @@ TEST_F(NineSlice, PixelsOfAStretchedBoxKeepTheCorners) {
     };
     auto dominant = [&](int x, int y) {
         Color4B c = px(x, y);
-        return c.r > 200 && c.g < 60 && c.b < 60 ? 'R' : c.g > 200 && c.r < 60 && c.b < 60 ? 'G'
-             : c.b > 200 && c.r < 60 && c.g < 60 ? 'B' : '?';
+        return c.r > 200 && c.g < 60 && c.b < 60 ? 'R'
+            : c.g > 200 && c.r < 60 && c.b < 60  ? 'G'
+            : c.b > 200 && c.r < 60 && c.g < 60  ? 'B'
+                                                 : '?';
     };
     // Corners stay 10 × 10 pixels: red inside them, green just beyond along the edges.
     EXPECT_EQ(dominant(2, 2), 'R');

@@ -37,8 +37,12 @@ struct Source : TableViewDataSource {
 struct Delegate : TableViewDelegate {
     std::vector<std::string> events;
     int scrolled = 0, zoomed = 0;
-    void tableCellTouched(TableView*, TableViewCell* c) override { events.push_back("touched " + std::to_string(c->getIdx())); }
-    void tableCellHighlight(TableView*, TableViewCell* c) override { events.push_back("highlight " + std::to_string(c->getIdx())); }
+    void tableCellTouched(TableView*, TableViewCell* c) override {
+        events.push_back("touched " + std::to_string(c->getIdx()));
+    }
+    void tableCellHighlight(TableView*, TableViewCell* c) override {
+        events.push_back("highlight " + std::to_string(c->getIdx()));
+    }
     void tableCellUnhighlight(TableView*, TableViewCell* c) override {
         events.push_back("unhighlight " + std::to_string(c->getIdx()));
     }
@@ -158,7 +162,7 @@ TEST_F(Table, ADragScrollsAndIsNoTap) {
     director.move(150, 350);
     EXPECT_TRUE(table->isTouchMoved());
     EXPECT_FLOAT_EQ(table->getContentOffset().y, -700 + 50); // the content follows the finger
-    director.frame(20); // rest before letting go: no inertia
+    director.frame(20);                                      // rest before letting go: no inertia
     director.up(150, 350);
     EXPECT_EQ(delegate.events, (std::vector<std::string>{"highlight 2", "unhighlight 2"}));
     director.seconds(0.5);
@@ -227,7 +231,7 @@ TEST_F(Table, AFlingPastTheEndBouncesBack) {
 TEST_F(Table, TouchesOutsideTheViewOrWhileDisabledAreNotClaimed) {
     uitest::ProbeLayer* behind = uitest::ProbeLayer::create(10);
     director.scene->addChild(behind);
-    director.tap(50, 300); // left of the view
+    director.tap(50, 300);  // left of the view
     director.tap(150, 600); // above it
     EXPECT_EQ(behind->began, 2);
     EXPECT_TRUE(delegate.events.empty());

@@ -60,8 +60,8 @@ TEST(Window, OpensDrawsAndReadsItsPixelsBack) {
     unsetenv("SDL_VIDEODRIVER"); // the real X11 driver, not the dummy one of the other tests
     // Keep the GL and D-Bus client libraries SDL loads mapped after it lets them go, so that the leak checker
     // of the sanitizer build can name the memory they keep (lsan_window.supp) instead of an unknown module.
-    for (const char* lib : {"libGL.so.1", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
-                            "libdbus-1.so.3"})
+    for (const char* lib :
+         {"libGL.so.1", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libdbus-1.so.3"})
         dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 
     uitest::TempDir dir;

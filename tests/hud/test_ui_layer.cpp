@@ -42,9 +42,7 @@ protected:
     bool Frozen() const {
         return !Game()->isUpdateScheduled() && !director->getTouchDispatcher()->isRegistered(Game());
     }
-    bool Running() const {
-        return Game()->isUpdateScheduled() && director->getTouchDispatcher()->isRegistered(Game());
-    }
+    bool Running() const { return Game()->isUpdateScheduled() && director->getTouchDispatcher()->isRegistered(Game()); }
     // The button of an overlay at a point of the design area.
     eng::MenuItem* ButtonAt(int overlay, float x, float y) const {
         eng::Node* menu = Overlay(overlay);
@@ -135,10 +133,8 @@ TEST_F(UILayerTest, ReadOutsByGoalType) {
         const char* time; // null: no time label
     };
     const Case cases[] = {
-        {1, 0, 0, 30, 4, 0, "4/30", nullptr},
-        {3, 90, 5.7f, 30, 4, 0, "4/30", "01:25"},
-        {2, 0, 0, 0, 0, 12, "0/12", nullptr},
-        {4, 120, 0, 0, 0, 3, "0/3", "02:00"},
+        {1, 0, 0, 30, 4, 0, "4/30", nullptr},    {3, 90, 5.7f, 30, 4, 0, "4/30", "01:25"},
+        {2, 0, 0, 0, 0, 12, "0/12", nullptr},    {4, 120, 0, 0, 0, 3, "0/3", "02:00"},
         {3, 10, 12.5f, 5, 0, 0, "0/5", "00:00"}, // past the limit the clock stops at zero
         {0, 0, 0, 0, 0, 0, nullptr, nullptr},
     };

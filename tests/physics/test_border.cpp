@@ -65,10 +65,8 @@ TEST_P(BorderGeometry, SixEdgesOnTheGroundBodyWithTheirMarkers) {
         ASSERT_NE(marker, nullptr);
         EXPECT_EQ(marker->m_type, e.type);
         EXPECT_EQ(marker->m_tag, -1);
-        if (e.type == OBJ_TOP)
-            EXPECT_EQ(marker, border);
-        else
-            EXPECT_NE(marker, border);
+        if (e.type == OBJ_TOP) EXPECT_EQ(marker, border);
+        else EXPECT_NE(marker, border);
     }
 }
 

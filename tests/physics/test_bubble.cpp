@@ -32,7 +32,7 @@ TEST_F(BubbleTest, ConstructionOnlyStoresDefaults) {
 }
 
 TEST_F(BubbleTest, FrameNamesByColour) {
-    const char* expected[] = {"Bird_01.png", "Bird_02.png", "Bird_03.png", "Bird_04.png", "Bird_05.png",
+    const char* expected[] = {"Bird_01.png", "Bird_02.png",  "Bird_03.png",  "Bird_04.png", "Bird_05.png",
                               "Bird_06.png", "bubble_6.png", "bubble_7.png", "bubble_8.png"};
     for (int i = 0; i < kBubbleColorCount; ++i) EXPECT_STREQ(g_bubbleFrameNames[i], expected[i]);
     EXPECT_EQ(BUBBLE_COLOR_8, 8);

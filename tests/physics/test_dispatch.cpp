@@ -59,29 +59,25 @@ TEST_P(PairDispatch, DecidesTheContactOfTwoOverlappingObjects) {
         EXPECT_EQ(c->IsEnabled(), pc.enabled) << "step " << i;
     }
     float apart = b2Distance(ba->GetPosition(), bb->GetPosition());
-    if (pc.enabled)
-        EXPECT_GT(apart, 1.6f);
-    else
-        EXPECT_FLOAT_EQ(apart, 1.5f);
+    if (pc.enabled) EXPECT_GT(apart, 1.6f);
+    else EXPECT_FLOAT_EQ(apart, 1.5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PairDispatch,
-                         testing::Values(
-                             // birds meet birds, lid, walls, floor and slopes
-                             PairCase{OBJ_BALL, OBJ_BALL, true}, PairCase{OBJ_BALL, OBJ_TOP, true},
-                             PairCase{OBJ_LEFT, OBJ_BALL, true}, PairCase{OBJ_BALL, OBJ_RIGHT, true},
-                             PairCase{OBJ_BOTTOM, OBJ_BALL, true}, PairCase{OBJ_BALL, OBJ_BOTTOM_LEFT, true},
-                             PairCase{OBJ_BOTTOM_RIGHT, OBJ_BALL, true},
-                             // debris meets nothing; empty entries disable
-                             PairCase{OBJ_PARTS, OBJ_BALL, false}, PairCase{OBJ_BALL, OBJ_PARTS, false},
-                             PairCase{OBJ_PARTS, OBJ_PARTS, false}, PairCase{OBJ_PARTS, OBJ_LEFT, false},
-                             PairCase{OBJ_BALL, 8, false}, PairCase{OBJ_BOTTOM, OBJ_LEFT, false},
-                             PairCase{OBJ_NONE, OBJ_BALL, false}, PairCase{OBJ_NONE, OBJ_NONE, false},
-                             // no game object, or a type outside the table: left as Box2D made it
-                             PairCase{OBJ_BALL, kNoObject, true}, PairCase{kNoObject, OBJ_PARTS, true},
-                             PairCase{kNoObject, kNoObject, true}, PairCase{OBJ_BALL, 10, true},
-                             PairCase{10, OBJ_PARTS, true}, PairCase{OBJ_PARTS, 42, true},
-                             PairCase{-1, OBJ_PARTS, true}, PairCase{10, 11, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, PairDispatch,
+    testing::Values(
+        // birds meet birds, lid, walls, floor and slopes
+        PairCase{OBJ_BALL, OBJ_BALL, true}, PairCase{OBJ_BALL, OBJ_TOP, true}, PairCase{OBJ_LEFT, OBJ_BALL, true},
+        PairCase{OBJ_BALL, OBJ_RIGHT, true}, PairCase{OBJ_BOTTOM, OBJ_BALL, true},
+        PairCase{OBJ_BALL, OBJ_BOTTOM_LEFT, true}, PairCase{OBJ_BOTTOM_RIGHT, OBJ_BALL, true},
+        // debris meets nothing; empty entries disable
+        PairCase{OBJ_PARTS, OBJ_BALL, false}, PairCase{OBJ_BALL, OBJ_PARTS, false},
+        PairCase{OBJ_PARTS, OBJ_PARTS, false}, PairCase{OBJ_PARTS, OBJ_LEFT, false}, PairCase{OBJ_BALL, 8, false},
+        PairCase{OBJ_BOTTOM, OBJ_LEFT, false}, PairCase{OBJ_NONE, OBJ_BALL, false}, PairCase{OBJ_NONE, OBJ_NONE, false},
+        // no game object, or a type outside the table: left as Box2D made it
+        PairCase{OBJ_BALL, kNoObject, true}, PairCase{kNoObject, OBJ_PARTS, true}, PairCase{kNoObject, kNoObject, true},
+        PairCase{OBJ_BALL, 10, true}, PairCase{10, OBJ_PARTS, true}, PairCase{OBJ_PARTS, 42, true},
+        PairCase{-1, OBJ_PARTS, true}, PairCase{10, 11, true}));
 
 // Box2D keeps contacts whose fattened boxes overlap although the shapes do not touch; such a contact has no
 // manifold points and is passed through unchanged, whatever the types.
@@ -112,9 +108,9 @@ TEST_F(DispatchTest, HandlersOnlyEnableOrDisable) {
     float friction = c->GetFriction();
     PhysicWorld::DefaultFunc(nullptr, nullptr, c);
     EXPECT_FALSE(c->IsEnabled());
-    for (ContactFunc f : {&PhysicWorld::BallAndBall, &PhysicWorld::BallAndTop, &PhysicWorld::BallAndLeft,
-                          &PhysicWorld::BallAndRight, &PhysicWorld::BallAndBottom, &PhysicWorld::BallAndBottomLeft,
-                          &PhysicWorld::BallAndBottomRight}) {
+    for (ContactFunc f :
+         {&PhysicWorld::BallAndBall, &PhysicWorld::BallAndTop, &PhysicWorld::BallAndLeft, &PhysicWorld::BallAndRight,
+          &PhysicWorld::BallAndBottom, &PhysicWorld::BallAndBottomLeft, &PhysicWorld::BallAndBottomRight}) {
         c->SetEnabled(false);
         f(nullptr, nullptr, c);
         EXPECT_TRUE(c->IsEnabled());

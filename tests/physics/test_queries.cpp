@@ -58,9 +58,9 @@ TEST_F(QueryTest, PicksTheDynamicCircleUnderThePoint) {
         b2Vec2 point;
         b2Fixture* expected;
     } cases[] = {
-        {{10, 20}, b->m_fixture},      {{11.4f, 20}, b->m_fixture}, {{10, 18.6f}, b->m_fixture},
-        {{11.6f, 20}, nullptr},        {{11.1f, 21.1f}, nullptr},   {{20, 20}, nullptr},
-        {{30, 20}, nullptr},           {{30.999f, 20.499f}, nullptr}, {{-50, -50}, nullptr},
+        {{10, 20}, b->m_fixture}, {{11.4f, 20}, b->m_fixture},   {{10, 18.6f}, b->m_fixture},
+        {{11.6f, 20}, nullptr},   {{11.1f, 21.1f}, nullptr},     {{20, 20}, nullptr},
+        {{30, 20}, nullptr},      {{30.999f, 20.499f}, nullptr}, {{-50, -50}, nullptr},
     };
     for (const Case& c : cases) EXPECT_EQ(pick(c.point), c.expected) << c.point.x << ", " << c.point.y;
 }
@@ -85,7 +85,6 @@ TEST_F(QueryTest, ABirdThreeMetresAwayIsAlwaysAroundAndOneAtFivePointZeroOneNeve
         near->Destroy();
         far->Destroy();
         objects.resize(1); // deletes both, keeps the centre bird
-
     }
 }
 

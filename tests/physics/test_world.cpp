@@ -30,8 +30,8 @@ TEST_F(WorldTest, StartsWithDownwardGravityAStaticGroundAndItselfAsContactListen
 }
 
 TEST_F(WorldTest, HandlerTableHoldsExactlyTheBirdPairsBothWays) {
-    const std::set<std::pair<int, int>> expected = {{1, 1}, {1, 2}, {2, 1}, {1, 3}, {3, 1}, {1, 4}, {4, 1}, {1, 5},
-                                                    {5, 1}, {1, 6}, {6, 1}, {1, 7}, {7, 1}};
+    const std::set<std::pair<int, int>> expected = {{1, 1}, {1, 2}, {2, 1}, {1, 3}, {3, 1}, {1, 4}, {4, 1},
+                                                    {1, 5}, {5, 1}, {1, 6}, {6, 1}, {1, 7}, {7, 1}};
     for (int a = 0; a < 10; ++a)
         for (int b = 0; b < 10; ++b) {
             SCOPED_TRACE(testing::Message() << "[" << a << "][" << b << "]");
@@ -70,7 +70,7 @@ TEST_F(WorldTest, RayRunsVerticallyThroughTheScreenAtLayerX) {
     ASSERT_EQ(hits.hits.size(), 1u);
     EXPECT_NEAR(hits.hits[0].x, 10, 1e-5);
     EXPECT_NEAR(hits.hits[0].y, 21.5, 1e-4); // the top of the bird: the ray comes from above
-    world->RayCast(nullptr, 320);           // no callback, no crash
+    world->RayCast(nullptr, 320);            // no callback, no crash
 }
 
 struct CountingWorld : PhysicWorld {

@@ -147,7 +147,7 @@ TEST_F(Bridge, PackageNameKeepsAtMost255Characters) {
 
 TEST_F(Bridge, SettingsExports) {
     const std::string expected = std::string(PLUMTARN_UNITY_ADS_ID) + "|" + PLUMTARN_ADMOB_APP_ID + "|" +
-                                 PLUMTARN_ADMOB_BANNER_ID + "|" + PLUMTARN_ADMOB_FS_ID + "|[]|0|1";
+        PLUMTARN_ADMOB_BANNER_ID + "|" + PLUMTARN_ADMOB_FS_ID + "|[]|0|1";
     EXPECT_EQ(CallJavaString("hostSettings"), expected);
     EXPECT_EQ(Calls(), "");
 }
@@ -161,9 +161,9 @@ TEST_F(Bridge, InterstitialWaitsSinceStartAndSinceTheLastShow) {
         std::time_t now;
         const char* calls;
     } steps[] = {
-        {1010, ""},                            // 10 s after start
+        {1010, ""},                             // 10 s after start
         {1070, "onCB_HasCache()\nonCB_Show()"}, // 70 s after start
-        {1080, ""},                            // 10 s after the show
+        {1080, ""},                             // 10 s after the show
         {1129, ""},
         {1130, "onCB_HasCache()\nonCB_Show()"}, // exactly the wait
     };
@@ -231,14 +231,16 @@ TEST_F(Bridge, CallsCarryTheirArguments) {
         {[] { ObjCalls::MediumAdsVisibled(true); }, "onMediumAdsVisibled(true)"},
         {[] { ObjCalls::MediumAdsVisibled(false); }, "onMediumAdsVisibled(false)"},
         {[] { ObjCalls::SleepEnabled(false); }, "onSleepEnabled(false)"},
-        {[] { ObjCalls::OpenURL("https://example.org/v\xc3\xb6gel"); }, "onCallOpenUrl(https://example.org/v\xc3\xb6gel)"},
+        {[] { ObjCalls::OpenURL("https://example.org/v\xc3\xb6gel"); },
+         "onCallOpenUrl(https://example.org/v\xc3\xb6gel)"},
         {[] { ObjCalls::SendMailTo("to@example.org", "Hello"); }, "onSendMail(to@example.org,Hello)"},
         {[] { ObjCalls::CloseGameCenter(); }, "onCloseGameCenter()"},
         {[] { ObjCalls::ShowAchievement(); }, "onShowAchievement()"},
         {[] { ObjCalls::ShowLeaderboard(); }, "onShowLeaderboards()"},
         {[] { ObjCalls::ReportScore(123456, "board.total"); }, "onReportScore(123456,board.total,0)"},
         {[] { ObjCalls::ReportAchievement(100, "ach.first"); }, "onReportAchievement(100,ach.first,1)"},
-        {[] { ObjCalls::ShowMoreApps(); }, std::string("onCallOpenUrl(") + PLUMTARN_STORE_DEV_URL PLUMTARN_STORE_DEV_ID ")"},
+        {[] { ObjCalls::ShowMoreApps(); },
+         std::string("onCallOpenUrl(") + PLUMTARN_STORE_DEV_URL PLUMTARN_STORE_DEV_ID ")"},
         {[] { ObjCalls::CheckAppUpdate(true); }, ""},
     };
     for (const auto& c : cases) {
@@ -296,7 +298,11 @@ TEST_F(Bridge, HostExceptionsDoNotEscape) {
         {"onCallOpenUrl", [] { ObjCalls::OpenURL("x"); }},
         {"onRequestReview", [] { EXPECT_EQ(ObjCalls::RequestReview(), 0); }},
         {"onGetPlayerName", [] { EXPECT_EQ(ObjCalls::GetPlayerName(), nullptr); }},
-        {"onCB_HasCache", [] { g_now += 100000; ObjCalls::ADS_ShowInterstitial(0); }},
+        {"onCB_HasCache",
+         [] {
+             g_now += 100000;
+             ObjCalls::ADS_ShowInterstitial(0);
+         }},
     };
     SetInt("review", 1);
     SetInt("hasCache", 1);

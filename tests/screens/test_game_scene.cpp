@@ -125,7 +125,9 @@ TEST_F(GameSceneTest, ShakeNeedsFourQuickCrossings) {
         const char* what;
         std::vector<int> gaps; // frames between the four readings
         bool shakes;
-    } cases[] = {{"quick", {5, 5, 5}, true}, {"a pause of 0.25 s", {5, 16, 5}, false}, {"just quick enough", {14, 14, 14}, true}};
+    } cases[] = {{"quick", {5, 5, 5}, true},
+                 {"a pause of 0.25 s", {5, 16, 5}, false},
+                 {"just quick enough", {14, 14, 14}, true}};
     for (const auto& c : cases) {
         Start(1);
         Frame();
@@ -236,9 +238,7 @@ TEST_F(GameSceneTest, ARandomBirdBlinks) {
 }
 
 TEST_F(GameSceneTest, AWinIsSavedKeepingTheBestScoreAndTheResultComesOnThe61stFrame) {
-    const struct {
-        int saved, played, best;
-    } cases[] = {{500, 300, 500}, {100, 300, 300}};
+    const struct { int saved, played, best; } cases[] = {{500, 300, 500}, {100, 300, 300}};
     for (const auto& c : cases) {
         AddLevel(MakeLevel(1, 0, 1)); // collect 0: won on the first frame
         frameCount = 0;

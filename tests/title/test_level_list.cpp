@@ -2,10 +2,10 @@
 // level from a row.
 #include "tests/title/TitleKit.h"
 
+#include "data/xnExtstrMini.h"
 #include "engine/Menu.h"
 #include "engine/Scale9Sprite.h"
 #include "engine/TableView.h"
-#include "data/xnExtstrMini.h"
 #include "screens/GameScene.h"
 #include "screens/LevelListViewSource.h"
 #include "screens/ScrollBar.h"

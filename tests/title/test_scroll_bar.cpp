@@ -60,9 +60,7 @@ TEST_F(ScrollBarTest, SliderShowsTheShareInViewAndFollowsTheOffset) {
     EXPECT_EQ(bar->track->getContentSize(), eng::Size(25, 600));
     EXPECT_EQ(bar->track->getPosition(), eng::Vec2(12.5f, 0));
     EXPECT_FLOAT_EQ(bar->slider->getPositionX(), 12.5f);
-    const struct {
-        float offset, slider;
-    } cases[] = {{-1800, 225}, {0, -225}, {-900, 0}, {-1350, 112.5f}};
+    const struct { float offset, slider; } cases[] = {{-1800, 225}, {0, -225}, {-900, 0}, {-1350, 112.5f}};
     for (const auto& c : cases) {
         Scroll(c.offset);
         EXPECT_NEAR(SliderY(), c.slider, 0.01f) << c.offset;
@@ -85,9 +83,7 @@ TEST_F(ScrollBarTest, ContentThatFitsHidesTheBarUntilItGrows) {
 }
 
 TEST_F(ScrollBarTest, DraggingTheSliderScrollsTheTableAndStopsAtTheEnds) {
-    const struct {
-        float drag, offset;
-    } cases[] = {{100, -1300}, {-100, -500}, {1000, -1800}, {-1000, 0}};
+    const struct { float drag, offset; } cases[] = {{100, -1300}, {-100, -500}, {1000, -1800}, {-1000, 0}};
     for (const auto& c : cases) {
         Build(24);
         Scroll(-900);

@@ -65,7 +65,8 @@ TEST_F(SplashLaunchTest, LaunchShowsTheSplashThenTheTitleWithProgressLoaded) {
         ASSERT_NE(PlayerInfo::share(), nullptr);
         EXPECT_NE(SprX_Manager::Share(), nullptr);
         EXPECT_NE(Stage::shareStage(), nullptr);
-        EXPECT_EQ(std::count(host.audio()->calls().begin(), host.audio()->calls().end(), "preloadEffect Data/click.mp3"), 1);
+        EXPECT_EQ(
+            std::count(host.audio()->calls().begin(), host.audio()->calls().end(), "preloadEffect Data/click.mp3"), 1);
         EXPECT_EQ(FirstLayer<InitWorld>(d->getRunningScene()), splash);
 
         while (!FirstLayer<StartLayer>(d->getRunningScene()) && frame < 400) host.frame(), ++frame;
@@ -83,9 +84,7 @@ TEST_F(SplashLaunchTest, LaunchShowsTheSplashThenTheTitleWithProgressLoaded) {
 class SplashTest : public TitleTest {};
 
 TEST_F(SplashTest, AWideLogoIsShrunkToLeaveAMargin) {
-    const struct {
-        float width, scale;
-    } cases[] = {{600, 0.8f}, {500, 1.0f}, {501, 640.0f / 701}};
+    const struct { float width, scale; } cases[] = {{600, 0.8f}, {500, 1.0f}, {501, 640.0f / 701}};
     eng::SpriteFrame* shipped = eng::SpriteFrameCache::getInstance()->spriteFrameByName("Velmora.png");
     ASSERT_NE(shipped, nullptr);
     eng::RefPtr<eng::Texture2D> texture(shipped->getTexture());

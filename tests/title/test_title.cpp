@@ -88,9 +88,11 @@ TEST_F(StartLayerTest, AMissingBackdropLeavesAnEmptyScene) {
     // Every backdrop picture but the land: the clouds have started drifting when the set-up gives up.
     auto* cache = eng::SpriteFrameCache::getInstance();
     std::vector<eng::RefPtr<eng::SpriteFrame>> kept;
-    for (const char* name : {"Sky.png", "Cloud_01.png", "Cloud_02.png"}) kept.emplace_back(cache->spriteFrameByName(name));
+    for (const char* name : {"Sky.png", "Cloud_01.png", "Cloud_02.png"})
+        kept.emplace_back(cache->spriteFrameByName(name));
     cache->removeSpriteFrames();
-    for (size_t i = 0; i < kept.size(); ++i) cache->addSpriteFrame(kept[i].get(), i == 0 ? "Sky.png" : i == 1 ? "Cloud_01.png" : "Cloud_02.png");
+    for (size_t i = 0; i < kept.size(); ++i)
+        cache->addSpriteFrame(kept[i].get(), i == 0 ? "Sky.png" : i == 1 ? "Cloud_01.png" : "Cloud_02.png");
     eng::AutoreleasePool::drain();
     const long before = eng::Ref::liveObjectCount();
     {

@@ -56,7 +56,7 @@ private:
     int channelOf(unsigned id) const;
 
     std::map<std::string, Mix_Chunk*> m_chunks; // by full path; null for a file that could not be decoded
-    std::vector<unsigned> m_channelIds;          // effect id playing on each channel (0: none)
+    std::vector<unsigned> m_channelIds;         // effect id playing on each channel (0: none)
     unsigned m_nextId = 1;
     float m_effectsVolume = 1;
 

@@ -160,7 +160,7 @@ bool SdlRenderer::saveScreenshot(const char* path) {
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!shot) return false;
     bool ok = SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0 &&
-              IMG_SavePNG(shot, path) == 0;
+        IMG_SavePNG(shot, path) == 0;
     SDL_FreeSurface(shot);
     return ok;
 }

@@ -15,9 +15,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <ctime>
 #include <memory>
+#include <string>
 
 namespace eng {
 
