@@ -9,9 +9,6 @@
 #include "engine/Layer.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
-#include "screens/InitWorld.h"
-#include "screens/StartLayer.h"
-#include "screens/TitleSceneHook.h"
 
 #include <algorithm>
 #include <string>
@@ -65,10 +62,7 @@ bool GameApp::applicationDidFinishLaunching() {
 
     Stage::Create();
 
-    // Leaving a level always goes back to a fresh title screen, whichever scene the game opened on.
-    SetTitleSceneFactory(&StartLayer::scene);
-    // The splash opens the game unless the host asked for another first scene.
-    eng::Scene* scene = firstScene() ? firstScene()() : InitWorld::scene();
+    eng::Scene* scene = firstScene() ? firstScene()() : nullptr;
     director->runWithScene(scene ? scene : eng::Scene::create());
     return true;
 }

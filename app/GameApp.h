@@ -23,7 +23,8 @@ public:
     // 1136), or 1136 tall and up to 768 wide on squatter screens.
     static eng::Size DesignSizeFor(float w, float h);
 
-    // The scene the launch ends with. Hosts may choose another (the desktop's --level starts a level at once).
+    // The scene the launch ends with, made by the screens above this layer: the executable sets it (the splash,
+    // or the level of the desktop's --level). Without one the game opens on an empty scene.
     using SceneFactory = std::function<eng::Scene*()>;
     static void SetFirstScene(SceneFactory factory);
 };

@@ -1,8 +1,8 @@
 #pragma once
 // A bird: a dynamic circle of radius 1.5 m (48 px) whose sprite follows the body, with a colour, the frame it
 // was drawn from, and the tags of the birds it is linked to while the player draws a chain.
-#include "board/GameObj.h"
 #include "engine/Types.h"
+#include "physics/GameObj.h"
 
 #include <set>
 #include <string>

@@ -51,7 +51,4 @@ public:
     virtual int run(Application& app) = 0;
 };
 
-// The window host; null (with the reason) when no display can be opened.
-std::unique_ptr<Host> createWindowHost(const HostOptions& options, std::string& error);
-
 } // namespace eng

@@ -7,6 +7,8 @@
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/backend/headless/HeadlessHost.h"
+#include "engine/backend/sdl/WindowHost.h"
+#include "screens/InitWorld.h"
 #include "screens/LevelLauncher.h"
 
 #include <cstdio>
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
     eng::applyCommonOptions(options, argv[0]);
     // The game opens on the splash; --level starts that level at once instead.
     if (level > 0) GameApp::SetFirstScene([level] { return CreateLevelScene(level); });
+    else GameApp::SetFirstScene(&InitWorld::scene);
 
     int status = 0;
     {

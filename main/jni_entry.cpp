@@ -5,6 +5,7 @@
 #include "engine/Jni.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Touch.h"
+#include "screens/InitWorld.h"
 
 #include <jni.h>
 
@@ -39,6 +40,7 @@ JNIEXPORT void JNICALL Java_com_Velmora_engine_EngineRenderer_nativeInit(JNIEnv*
         return;
     }
     eng::View::getInstance()->setFrameSize(float(w), float(h));
+    GameApp::SetFirstScene(&InitWorld::scene);
     g_app = new GameApp();
     g_app->applicationDidFinishLaunching();
 }

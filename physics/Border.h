@@ -2,7 +2,7 @@
 // The container the birds fall into: a flat floor with two slopes, two side walls and a lid far above the
 // screen, all edges on the world's ground body. Each edge carries a game object whose type tells contact
 // dispatch what a bird touches; the lid carries the Border itself.
-#include "board/GameObj.h"
+#include "physics/GameObj.h"
 
 class PhysicWorld;
 class b2Fixture;

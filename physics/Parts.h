@@ -1,7 +1,7 @@
 #pragma once
 // One piece of debris: a copy of a burst bird's picture that springs up, swells and fades while passing
 // through everything. Its outline is a closed chain, which has no area: a touch can never pick it.
-#include "board/GameObj.h"
+#include "physics/GameObj.h"
 
 class PhysicWorld;
 class PhysicsSpriteEx;

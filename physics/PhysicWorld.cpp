@@ -1,6 +1,6 @@
 #include "physics/PhysicWorld.h"
 
-#include "board/GameObj.h"
+#include "physics/GameObj.h"
 
 void DestructionListener::SayGoodbye(b2Joint* joint) {
     if (m_owner) m_owner->JointDestroyed(joint);

@@ -40,11 +40,6 @@ const int kRuleTextCapacity = 128;
 const eng::Color3B kCaptionColour(204, 102, 71);
 const char* const kBackgroundEvent = "APP_ENTER_BACKGROUND";
 
-TitleSceneFactory& TitleFactory() {
-    static TitleSceneFactory factory;
-    return factory;
-}
-
 const char* Text(const char* key) {
     const LocalizedString* strings = LocalizedString::Share();
     return strings ? strings->GetString(key) : key;
@@ -92,10 +87,6 @@ int Remaining(float deadSec, float timer) {
 eng::LabelBMFont* PlainLabel(const char* text) { return eng::LabelBMFont::create(text, Font(true)); }
 
 } // namespace
-
-void SetTitleSceneFactory(TitleSceneFactory factory) { TitleFactory() = std::move(factory); }
-
-eng::Scene* CreateTitleScene() { return TitleFactory() ? TitleFactory()() : nullptr; }
 
 // --- formatting ------------------------------------------------------------------------------------------------
 

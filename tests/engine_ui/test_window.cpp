@@ -9,6 +9,7 @@
 #include "engine/Label.h"
 #include "engine/Layer.h"
 #include "engine/backend/sdl/MixerAudio.h"
+#include "engine/backend/sdl/WindowHost.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // small sprite frames under the names the game code asks for, and a physics world on that layer.
 #include "board/BoardHost.h"
 #include "board/Bubble.h"
-#include "board/GameObj.h"
 #include "engine/Director.h"
 #include "engine/Layer.h"
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "physics/GameObj.h"
 #include "physics/PhysicWorld.h"
 #include "physics/PhysicsSpriteEx.h"
 

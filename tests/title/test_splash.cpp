@@ -33,7 +33,7 @@ TEST_F(SplashLaunchTest, LaunchShowsTheSplashThenTheTitleWithProgressLoaded) {
     eng::FileUtils::getInstance()->setArchiveDirectory(ArchiveFolder());
     eng::FileUtils::getInstance()->setWritablePath(tmp.path());
     eng::Application::setLanguageCode("en_US");
-    GameApp::SetFirstScene(nullptr);
+    GameApp::SetFirstScene(&InitWorld::scene);
     eng::HostOptions options;
     options.headless = true;
     eng::HeadlessHost host(options);

@@ -2,6 +2,7 @@
 // The mouse is one finger; Escape/Backspace are the back key, F1 the menu key; the arrow keys tilt the device
 // and S shakes it; minimising or losing focus sends the application to the background; F12 saves a screenshot.
 // Sound plays through SDL_mixer; when no audio device can be opened the calls are only recorded.
+#include "engine/backend/sdl/WindowHost.h"
 #include "engine/Application.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
