@@ -24,7 +24,7 @@ GameApp::SceneFactory& firstScene() {
 }
 } // namespace
 
-GameApp::GameApp() = default;
+GameApp::GameApp() { eng::Application::setIdentity({"Plumtarn", "plumtarn"}); }
 
 GameApp::~GameApp() { Stage::Destroy(); }
 

@@ -1,5 +1,6 @@
 #include "engine/Application.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,7 +10,18 @@ namespace eng {
 namespace {
 Application* g_application = nullptr;
 std::string g_languageCode; // set by the host; the environment otherwise
+AppIdentity g_identity;
 } // namespace
+
+void Application::setIdentity(const AppIdentity& identity) { g_identity = identity; }
+const AppIdentity& Application::identity() { return g_identity; }
+
+std::string Application::debugVariable() {
+    std::string name;
+    for (char c : g_identity.folder)
+        name += std::isalnum(static_cast<unsigned char>(c)) ? char(std::toupper(static_cast<unsigned char>(c))) : '_';
+    return name + "_DEBUG";
+}
 
 Application::Application() { g_application = this; }
 

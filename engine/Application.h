@@ -1,6 +1,8 @@
 #pragma once
 // The application object the host drives through the application's life.
 
+#include <string>
+
 namespace eng {
 
 // Device languages as the host reports them.
@@ -20,6 +22,14 @@ enum class Language {
     Arabic = 12,
 };
 
+// Who the application is, for what the engine names after it: the window title, the folder of its writable
+// path under the user's data directory, and the environment variable that turns on debugLog (the folder's
+// name in capitals followed by "_DEBUG").
+struct AppIdentity {
+    std::string name = "Game";
+    std::string folder = "game";
+};
+
 class Application {
 public:
     Application();
@@ -30,6 +40,11 @@ public:
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+
+    // Set by the game before its host starts.
+    static void setIdentity(const AppIdentity& identity);
+    static const AppIdentity& identity();
+    static std::string debugVariable();
 
     // The device language as a Language value (works before any application object exists).
     static int getCurrentLanguage();

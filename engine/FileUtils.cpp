@@ -1,5 +1,6 @@
 #include "engine/FileUtils.h"
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/ZipArchive.h"
 
@@ -176,12 +177,13 @@ std::string FileUtils::getWritablePath() {
     if (m_writablePath.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
+        const std::string folder = Application::identity().folder + "/";
         if (xdg && *xdg) {
-            m_writablePath = joinPath(xdg, "plumtarn/");
+            m_writablePath = joinPath(xdg, folder);
         } else if (home && *home) {
-            m_writablePath = joinPath(home, ".local/share/plumtarn/");
+            m_writablePath = joinPath(home, ".local/share/" + folder);
         } else {
-            m_writablePath = "./plumtarn/";
+            m_writablePath = "./" + folder;
         }
     }
     // Made once; a folder that cannot be made is tried again on the next call.

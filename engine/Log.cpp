@@ -1,5 +1,7 @@
 #include "engine/Log.h"
 
+#include "engine/Application.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +24,7 @@ void log(const char* format, ...) {
 }
 
 void debugLog(const char* format, ...) {
-    static const bool enabled = std::getenv("PLUMTARN_DEBUG") != nullptr;
-    if (!enabled) return;
+    if (!std::getenv(Application::debugVariable().c_str())) return;
     va_list args;
     va_start(args, format);
     std::vfprintf(stderr, format, args);

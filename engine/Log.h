@@ -9,7 +9,7 @@ namespace eng {
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The engine's own diagnostics (a missing picture, an unreadable archive). Silent unless the environment
-// variable PLUMTARN_DEBUG is set, so the game's log carries only what the game writes.
+// variable named by Application::debugVariable() is set, so the game's log carries only what the game writes.
 void debugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Shows a blocking message box on the host. Backends install the way it is shown; headless runs record it

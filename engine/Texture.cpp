@@ -1,10 +1,8 @@
 #include "engine/Texture.h"
 
+#include "engine/Codecs.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
-
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <vector>
@@ -19,39 +17,23 @@ std::vector<Texture2D::DestroyHook>& hooks() {
 TextureCache* g_textureCache = nullptr;
 } // namespace
 
-Texture2D* Texture2D::createWithSurface(SDL_Surface* surface) {
-    if (!surface) return nullptr;
-    SDL_Surface* rgba = surface;
-    if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
-        rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(surface);
-        if (!rgba) return nullptr;
-    }
+Texture2D* Texture2D::createWithImage(Image image) {
+    if (image.empty() || image.pixels.size() != size_t(image.width) * size_t(image.height) * 4) return nullptr;
     auto* t = new Texture2D();
-    t->m_surface = rgba;
+    t->m_image = std::move(image);
     t->autorelease();
     return t;
 }
 
 Texture2D* Texture2D::createWithData(const unsigned char* data, unsigned long size) {
-    if (!data || size == 0) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    return createWithSurface(surface);
+    ImageDecoder* decoder = getImageDecoder();
+    Image image;
+    if (!data || size == 0 || !decoder || !decoder->decode(data, size, image)) return nullptr;
+    return createWithImage(std::move(image));
 }
 
 Texture2D::~Texture2D() {
     for (auto hook : hooks()) hook(this);
-    if (m_surface) SDL_FreeSurface(m_surface);
-}
-
-int Texture2D::getPixelsWide() const { return m_surface ? m_surface->w : 0; }
-int Texture2D::getPixelsHigh() const { return m_surface ? m_surface->h : 0; }
-
-Color4B Texture2D::pixelAt(int x, int y) const {
-    if (!m_surface || x < 0 || y < 0 || x >= m_surface->w || y >= m_surface->h) return Color4B(0, 0, 0, 0);
-    const auto* p = static_cast<const uint8_t*>(m_surface->pixels) + y * m_surface->pitch + x * 4;
-    return Color4B(p[0], p[1], p[2], p[3]);
 }
 
 void Texture2D::addDestroyHook(DestroyHook hook) { hooks().push_back(hook); }

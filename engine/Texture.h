@@ -1,29 +1,29 @@
 #pragma once
-// Pictures. A texture keeps its decoded pixels (RGBA, straight alpha); backends upload them when they first draw.
+// Pictures. A texture keeps its decoded pixels (RGBA, straight alpha); backends upload them when they first
+// draw, and again after they lose what they uploaded.
+#include "engine/Image.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
 
 #include <map>
 #include <string>
 
-struct SDL_Surface;
-
 namespace eng {
 
 class Texture2D : public Ref {
 public:
-    // Decodes PNG (or any format SDL2_image reads) from bytes; null when they are not a picture.
+    // Decodes a picture file's bytes with the installed decoder; null when they are not a picture.
     static Texture2D* createWithData(const unsigned char* data, unsigned long size);
-    // Takes over an RGBA32 surface.
-    static Texture2D* createWithSurface(SDL_Surface* surface);
+    // Takes over decoded pixels; null for an empty picture.
+    static Texture2D* createWithImage(Image image);
     ~Texture2D() override;
 
-    int getPixelsWide() const;
-    int getPixelsHigh() const;
+    int getPixelsWide() const { return m_image.width; }
+    int getPixelsHigh() const { return m_image.height; }
     Size getContentSize() const { return Size(float(getPixelsWide()), float(getPixelsHigh())); }
-    SDL_Surface* getSurface() const { return m_surface; }
+    const Image& getImage() const { return m_image; }
     // Pixel (x, y from the top-left) as RGBA.
-    Color4B pixelAt(int x, int y) const;
+    Color4B pixelAt(int x, int y) const { return m_image.at(x, y); }
 
     // Backends that keep uploaded copies are told when a texture goes away.
     using DestroyHook = void (*)(Texture2D*);
@@ -31,7 +31,7 @@ public:
     static void removeDestroyHook(DestroyHook hook);
 
 private:
-    SDL_Surface* m_surface = nullptr;
+    Image m_image;
 };
 
 // One texture per file name.

@@ -121,4 +121,8 @@ struct BlendFunc {
 inline float degreesToRadians(float deg) { return deg * 3.14159265358979323846f / 180.0f; }
 inline float radiansToDegrees(float rad) { return rad * 180.0f / 3.14159265358979323846f; }
 
+// How text sits in its box.
+enum class TextAlignment { Left, Center, Right };
+enum class VerticalTextAlignment { Top, Center, Bottom };
+
 } // namespace eng

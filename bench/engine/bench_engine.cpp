@@ -24,8 +24,7 @@ void BM_Frame(benchmark::State& state) {
     eng::CountingRenderer renderer;
     d->setRenderer(&renderer);
 
-    eng::Texture2D* sheet =
-        eng::Texture2D::createWithSurface(SDL_CreateRGBSurfaceWithFormat(0, 1024, 1024, 32, SDL_PIXELFORMAT_RGBA32));
+    eng::Texture2D* sheet = eng::Texture2D::createWithImage(eng::Image(1024, 1024));
     std::vector<eng::SpriteFrame*> frames;
     for (int i = 0; i < 9; ++i) frames.push_back(eng::SpriteFrame::create(sheet, eng::Rect(i * 100.0f, 0, 96, 96)));
 

@@ -72,9 +72,7 @@ void frameBench(benchmark::State& state, bool twoSheets, bool mixBlend) {
     std::unique_ptr<SdlRenderer> renderer(SdlRenderer::createOffscreen(640, 1136));
     d->setRenderer(renderer.get());
     auto sheet = [](uint8_t r) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, r, 160, 90, 255));
-        return RefPtr<Texture2D>(Texture2D::createWithSurface(s));
+        return RefPtr<Texture2D>(Texture2D::createWithImage(Image(256, 256, Color4B(r, 160, 90, 255))));
     };
     RefPtr<Texture2D> sheetA = sheet(200), sheetB = sheet(40);
     RefPtr<Scene> scene(Scene::create());

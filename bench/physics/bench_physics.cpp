@@ -24,8 +24,7 @@ public:
         eng::View::getInstance()->setFrameSize(640, 1136);
         eng::View::getInstance()->setDesignResolutionSize(640, 1136, eng::ResolutionPolicy::ShowAll);
         eng::Director::getInstance()->setView(eng::View::getInstance());
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 96, 96, 32, SDL_PIXELFORMAT_RGBA32);
-        eng::Texture2D* texture = eng::Texture2D::createWithSurface(s);
+        eng::Texture2D* texture = eng::Texture2D::createWithImage(eng::Image(96, 96));
         for (const char* name : g_bubbleFrameNames)
             eng::SpriteFrameCache::getInstance()->addSpriteFrame(
                 eng::SpriteFrame::create(texture, eng::Rect(0, 0, 96, 96)), name);

@@ -16,8 +16,7 @@ namespace {
 
 // The frames our fixtures and content name, all cut from one small texture.
 void AddFrames() {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 32, 16, 32, SDL_PIXELFORMAT_RGBA32);
-    eng::Texture2D* texture = eng::Texture2D::createWithSurface(surface);
+    eng::Texture2D* texture = eng::Texture2D::createWithImage(eng::Image(32, 16));
     if (!texture) return;
     std::string plist = "<plist><dict><key>frames</key><dict>";
     for (const char* name : {"a.png", "b.png", "c.png", "parts/a.png", "BossPart_Body.png", "BossPart_Crown.png",

@@ -88,8 +88,7 @@ TEST_F(ActionTest, ElasticEaseOutOvershootsThenSettles) {
 }
 
 TEST_F(ActionTest, AnimateShowsFramesInTurn) {
-    Texture2D* tex =
-        Texture2D::createWithSurface(SDL_CreateRGBSurfaceWithFormat(0, 40, 10, 32, SDL_PIXELFORMAT_RGBA32));
+    Texture2D* tex = Texture2D::createWithImage(Image(40, 10));
     std::vector<SpriteFrame*> frameList;
     for (int i = 0; i < 4; ++i) frameList.push_back(SpriteFrame::create(tex, Rect(i * 10.0f, 0, 10, 10)));
     node->setSpriteFrame(frameList[0]);

@@ -90,6 +90,40 @@ TEST_F(PictureTest, BrokenPicturesAndPlistsAreRefused) {
     EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithData("<plist><dict><key>frames</key>", nullptr));
 }
 
+// Pictures are PNG. Other formats the image library knows are refused before any decoder sees them (an XCF
+// header once took 35 s and 13 GB; an SVG leaked), and so is a PNG header claiming a size beyond any picture.
+TEST_F(PictureTest, OnlyPngOfSaneSizeIsDecoded) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_SaveBMP(s, dir.file("bitmap.png").c_str());
+    SDL_FreeSurface(s);
+    const unsigned char kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto header = [&](uint32_t w, uint32_t h) {
+        std::string bytes(reinterpret_cast<const char*>(kPng), 8);
+        bytes += std::string("\0\0\0\x0dIHDR", 8);
+        for (uint32_t v : {w, h})
+            for (int shift = 24; shift >= 0; shift -= 8) bytes += char((v >> shift) & 0xFF);
+        return bytes + std::string("\x08\x06\0\0\0", 5) + std::string(64, '\0');
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"xcf.png", std::string("gimp xcf file\0\0\0\x10\0\0\0\x10\0\0\0\0\0", 26)},
+        {"svg.png", "<svg>"},
+        {"huge.png", header(100000, 100000)},
+        {"wide.png", header(1u << 31, 1)},
+        {"empty.png", header(0, 16)},
+        {"cut.png", header(16, 16)},
+    };
+    for (const auto& c : cases) dir.write(c.name, c.bytes);
+    for (const char* name : {"bitmap.png", "xcf.png", "svg.png", "huge.png", "wide.png", "empty.png", "cut.png"})
+        EXPECT_EQ(TextureCache::getInstance()->addImage(name), nullptr) << name;
+    Texture2D* sheet = TextureCache::getInstance()->addImage("sheet.png");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->getContentSize(), Size(256, 128));
+    EXPECT_EQ(sheet->pixelAt(3, 3), Color4B(0, 0, 255, 255));
+}
+
 // Shows a red left half and a green sprite on a blue-textured sheet.
 class PictureApp : public Application {
 public:

@@ -263,8 +263,7 @@ TEST_F(MenuTest, PictureItemsShowTheirStates) {
 }
 
 TEST_F(MenuTest, AnEmptyPictureItemTakesAFrameAsItsNormalPicture) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 40, 20, 32, SDL_PIXELFORMAT_RGBA32);
-    Texture2D* t = Texture2D::createWithSurface(s);
+    Texture2D* t = Texture2D::createWithImage(Image(40, 20));
     MenuItemImage* item = MenuItemImage::create();
     EXPECT_EQ(item->getContentSize(), Size());
     item->setNormalSpriteFrame(SpriteFrame::create(t, Rect(0, 0, 40, 20)));
@@ -277,8 +276,7 @@ TEST_F(MenuTest, AnEmptyPictureItemTakesAFrameAsItsNormalPicture) {
 }
 
 TEST_F(MenuTest, FadingTheMenuFadesItsItemsChildren) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32);
-    Sprite* sprite = Sprite::createWithTexture(Texture2D::createWithSurface(s));
+    Sprite* sprite = Sprite::createWithTexture(Texture2D::createWithImage(Image(8, 8)));
     sprite->setOpacity(200);
     a->addChild(sprite);
     menu->setOpacity(0);

@@ -33,9 +33,8 @@ public:
         Scene* scene = Scene::create();
         scene->addChild(LayerColor::create(Color4B(200, 30, 40, 255)));
         // A green square of 100 × 100 design points at (320, 900).
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 20, 220, 60, 255));
-        Sprite* square = Sprite::createWithTexture(Texture2D::createWithSurface(s));
+        Sprite* square =
+            Sprite::createWithTexture(Texture2D::createWithImage(Image(100, 100, Color4B(20, 220, 60, 255))));
         square->setPosition(320, 900);
         scene->addChild(square);
         LabelTTF* label = LabelTTF::create("Plumtarn", "none.fnt", 48);

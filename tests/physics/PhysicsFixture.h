@@ -42,9 +42,7 @@ public:
 };
 
 inline eng::Texture2D* SolidTexture(int w, int h) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 100, 50, 255));
-    return eng::Texture2D::createWithSurface(s);
+    return eng::Texture2D::createWithImage(eng::Image(w, h, eng::Color4B(200, 100, 50, 255)));
 }
 
 inline void AddFrame(const std::string& name, int w, int h) {

@@ -5,6 +5,7 @@
 #include "engine/Director.h"
 #include "engine/Log.h"
 #include "engine/Touch.h"
+#include "engine/backend/sdl/SdlCodecs.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 
 #include <cstdio>
@@ -13,7 +14,7 @@
 
 namespace eng {
 
-HeadlessHost::HeadlessHost(const HostOptions& options) : m_options(options) {}
+HeadlessHost::HeadlessHost(const HostOptions& options) : m_options(options) { installSdlCodecs(); }
 
 HeadlessHost::~HeadlessHost() {
     setMessageBoxHandler(nullptr);

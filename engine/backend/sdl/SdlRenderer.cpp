@@ -61,7 +61,14 @@ void SdlRenderer::forgetTexture(Texture2D* texture) {
 SDL_Texture* SdlRenderer::upload(Texture2D* texture) {
     auto it = m_uploaded.find(texture);
     if (it != m_uploaded.end()) return it->second;
-    SDL_Texture* t = texture->getSurface() ? SDL_CreateTextureFromSurface(m_renderer, texture->getSurface()) : nullptr;
+    // The texture's own pixels, wrapped without a copy for the upload.
+    const Image& image = texture->getImage();
+    SDL_Surface* pixels = image.empty()
+        ? nullptr
+        : SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.pixels.data()), image.width, image.height, 32,
+                                             image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Texture* t = pixels ? SDL_CreateTextureFromSurface(m_renderer, pixels) : nullptr;
+    SDL_FreeSurface(pixels);
     if (t) SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     m_uploaded[texture] = t;
     return t;

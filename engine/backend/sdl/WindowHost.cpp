@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Touch.h"
 #include "engine/backend/sdl/MixerAudio.h"
+#include "engine/backend/sdl/SdlCodecs.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 
 #include <SDL.h>
@@ -204,6 +205,7 @@ private:
 } // namespace
 
 std::unique_ptr<Host> createWindowHost(const HostOptions& options, std::string& error) {
+    installSdlCodecs();
     auto set = [](const char* name) {
         const char* v = std::getenv(name);
         return v && *v;
@@ -223,8 +225,9 @@ std::unique_ptr<Host> createWindowHost(const HostOptions& options, std::string& 
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    SDL_Window* window = SDL_CreateWindow("Plumtarn", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                          options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_Window* window =
+        SDL_CreateWindow(Application::identity().name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
