@@ -114,7 +114,7 @@ void BubbleManager::FlashBeam(const eng::Vec2& from, const eng::Vec2& to, int ta
     const eng::Vec2 v = to - from;
     const float angle = std::atan2(v.y, v.x);
     const float length = v.length();
-    if (mode == 0 && m_checkType != 8) m_bossHp -= BeamDamage(m_lastLinkCount);
+    if (mode == 0 && m_checkType != GoalType::StarBoss) m_bossHp -= BeamDamage(m_lastLinkCount);
     const float rotation = angle * kToNodeDegrees - 90.0f;
 
     eng::Node* beam = layer->getChildByTag(tag);

@@ -173,7 +173,7 @@ void BubbleManager::Burst() {
         m_bubbles.remove(bird);
         const size_t stars = m_starBubbles.size();
         m_starBubbles.remove(bird);
-        if (m_checkType == 8 && m_starBubbles.size() + 1 == stars) m_bossHp -= kStarBirdDamage;
+        if (m_checkType == GoalType::StarBoss && m_starBubbles.size() + 1 == stars) m_bossHp -= kStarBirdDamage;
         bird->Explode();
         bird->Destroy();
         ++m_collected;
@@ -185,7 +185,7 @@ void BubbleManager::Burst() {
     m_arounds.clear();
     m_lastLinkCount = n;
 
-    if (m_checkType >= 5 && m_checkType <= 9) {
+    if (IsBoss(m_checkType)) {
         if (eng::Node* boss = Boss()) FlashBeam(last, boss->getPosition(), kBeamTag, 0);
     }
 }

@@ -31,30 +31,10 @@ BubbleManager* BubbleManager::FromLayer(eng::Node* layer) {
 }
 
 void BubbleManager::defaultValue() {
-    m_score = 0;
-    m_tagCounter = kFirstBirdTag;
-    m_linkColor = BUBBLE_COLOR_NONE;
+    static_cast<BoardCounters&>(*this) = BoardCounters();
+    static_cast<BoardRules&>(*this) = BoardRules();
     m_arounds.clear();
     m_lastLinked = nullptr;
-    m_checkFunc = nullptr;
-    m_initFunc = 0;
-    m_checkType = 0;
-    m_deadSec = 0;
-    m_interval = 0;
-    m_addCount = 0;
-    m_collect = 0;
-    m_minAdd = m_maxAdd = 0;
-    m_collected = 0;
-    m_timer = 0;
-    m_addTimer = 0;
-    m_lastLinkCount = 0;
-    m_result = 0;
-    m_overflow = 200;
-    m_colorCount = 1;
-    m_bossHp = 0;
-    m_bossDir = eng::Vec2();
-    m_bossMoveTime = m_bossRestTime = 0;
-    m_bossResting = false;
 }
 
 bool BubbleManager::Create(int level) {
@@ -78,46 +58,47 @@ bool BubbleManager::initBoard(int level) {
     if (data->init_func == 2) CreateCollectStage(this, data->bubble_base, float(data->min_add), float(data->max_add));
     else if (data->init_func == 1) CreateTimerStage(this, data->bubble_base, data->interval, float(data->add_count));
 
-    switch (data->check_func) {
-    case 1:
+    const GoalType goal = GoalTypeOf(data->check_func);
+    switch (goal) {
+    case GoalType::Birds:
         CheckBubbleCollector(this, data->collect, 0);
         m_checkFunc = UpdateBubbleCollector;
         break;
-    case 2:
+    case GoalType::Stars:
         CheckStarCollector(this, data->star_level, 0);
         m_checkFunc = UpdateStarCollector;
         break;
-    case 3:
+    case GoalType::TimedBirds:
         CheckTimeBubbleCollector(this, data->dead_sec, data->collect);
         m_checkFunc = UpdateTimeBubbleCollector;
         break;
-    case 4:
+    case GoalType::TimedStars:
         CheckTimeStarCollector(this, data->star_level, data->dead_sec);
         m_checkFunc = UpdateTimeStarCollector;
         break;
-    case 5:
+    case GoalType::Boss1:
         CheckBoss1Collector(this, data->hp, data->star_level);
         m_checkFunc = UpdateBoss1Collector;
         break;
-    case 6:
+    case GoalType::Boss2:
         CheckBoss2Collector(this, data->hp, data->star_level);
         m_checkFunc = UpdateBoss2Collector;
         break;
-    case 7:
+    case GoalType::Boss3:
         CheckBoss3Collector(this, data->hp, data->star_level);
         m_checkFunc = UpdateBoss3Collector;
         break;
-    case 8:
+    case GoalType::StarBoss:
         CheckBoss4Collector(this, data->hp, data->star_level);
         m_checkFunc = UpdateBoss4Collector;
         break;
-    case 9:
+    case GoalType::Boss5:
         CheckBoss5Collector(this, data->hp, data->star_level);
         m_checkFunc = UpdateBoss5Collector;
         break;
-    default: return true;
+    case GoalType::None: return true;
     }
-    m_checkType = data->check_func;
+    m_checkType = goal;
     return true;
 }
 
@@ -145,7 +126,8 @@ bool BubbleManager::ShootBubble(int n) {
     float delay = 0;
     for (int i = 0; i < n; ++i) {
         Bubble* bird = nullptr;
-        if (m_checkType == 8 && m_starBubbles.size() < 6) bird = createBubble(std::rand() % std::max(m_colorCount, 1));
+        if (m_checkType == GoalType::StarBoss && m_starBubbles.size() < 6)
+            bird = createBubble(std::rand() % std::max(m_colorCount, 1));
         if (!bird) bird = randomBubble();
         bird->setPosition(kSpawnPoint, 1);
         bird->dropBubble(delay);
@@ -157,7 +139,7 @@ bool BubbleManager::ShootBubble(int n) {
 void BubbleManager::update(float dt) {
     if (m_world) m_world->Step(dt);
     BubbleExplode(dt);
-    if (m_checkType >= 5 && m_checkType <= 9) UpdateBoss(dt);
+    if (IsBoss(m_checkType)) UpdateBoss(dt);
     if (m_result != 0) return;
 
     // Falling birds push pinned ones during the step; put them back.

@@ -4,6 +4,7 @@
 // runs the level's goal once per frame and, in boss levels, moves the boss and strikes it with lightning.
 // The game layer reads the published counters (m_score, m_result, sizes of m_bubbles and m_starBubbles, ...).
 #include "board/Bubble.h"
+#include "data/GoalType.h"
 #include "engine/Types.h"
 
 #include <box2d/box2d.h>
@@ -28,12 +29,45 @@ public:
     virtual BubbleManager* GetManager() const = 0;
 };
 
-class BubbleManager {
-public:
-    // 0 go on, 1 won, 2 lost.
-    typedef int (*CheckFunc)(BubbleManager* manager, float dt);
+// The board's published counters: what the HUD shows, the game layer acts on and a run's report carries.
+// The board manager is made of them, so a new level resets them and a report copies them in one statement.
+struct BoardCounters {
+    int m_score = 0;
+    GoalType m_checkType = GoalType::None;
+    int m_collected = 0; // birds freed (burst) so far
+    int m_collect = 0;   // birds to free (goal types 1 and 3)
+    float m_deadSec = 0; // the time limit of timed levels
+    float m_timer = 0;   // seconds played (timed levels) or the boss clock (boss levels)
+    int m_bossHp = 0;
+    int m_result = 0; // 0 playing, 1 won, 2 lost
+    int m_overflow = 200;
+};
 
+// Everything else a level sets up and runs on: the spawner, the chain's colour, the boss's walk. Reset with
+// the counters.
+struct BoardRules {
+    // A level's goal function: 0 go on, 1 won, 2 lost.
+    typedef int (*CheckFunc)(class BubbleManager* manager, float dt);
     static constexpr int kFirstBirdTag = 1000;
+    int m_tagCounter = kFirstBirdTag;
+    BUBBLE_COLOR m_linkColor = BUBBLE_COLOR_NONE;
+    CheckFunc m_checkFunc = nullptr;
+    int m_initFunc = 0; // spawn mode: 0 none, 1 timed, 2 after each burst
+    float m_interval = 0;
+    int m_addCount = 0;
+    int m_minAdd = 0, m_maxAdd = 0;
+    float m_addTimer = 0;
+    int m_lastLinkCount = 0;
+    int m_colorCount = 1;
+    eng::Vec2 m_bossDir;
+    float m_bossMoveTime = 0, m_bossRestTime = 0;
+    // Whether the boss rests: its clock alone cannot tell, since a rest runs the clock from -1 up to the rest
+    // length, through the values a move uses.
+    bool m_bossResting = false;
+};
+
+class BubbleManager : public BoardCounters, public BoardRules {
+public:
     static constexpr int kBossTag = 997;
     static constexpr int kBeamTag = 999;
     static constexpr int kShortestBurst = 3;
@@ -109,42 +143,17 @@ public:
     // The board a node of the game layer belongs to, or null.
     static BubbleManager* FromLayer(eng::Node* layer);
 
-    // Fields, in the order the game documents them.
-    std::list<Bubble*> m_bubbles; // owning, in creation order
-    Border* m_border = nullptr;   // owning
-    int m_score = 0;
-    PhysicWorld* m_world = nullptr; // owning
-    int m_tagCounter = kFirstBirdTag;
-    BUBBLE_COLOR m_linkColor = BUBBLE_COLOR_NONE;
+    // The board's objects; the scalars are in the two bases.
+    std::list<Bubble*> m_bubbles;                         // owning, in creation order
+    Border* m_border = nullptr;                           // owning
+    PhysicWorld* m_world = nullptr;                       // owning
     std::vector<Bubble*> m_arounds;                       // birds around the chain's tail
     std::list<Bubble*> m_linkList;                        // the chain, first touched bird first
     Bubble* m_lastLinked = nullptr;                       // the chain's tail
     std::list<Bubble*> m_starBubbles;                     // star birds still on the board (also in m_bubbles)
     std::set<GameObj*, GameObj::CreationOrder> m_objects; // debris waiting to expire, oldest first; owning
-    CheckFunc m_checkFunc = nullptr;
-    int m_initFunc = 0;  // spawn mode: 0 none, 1 timed, 2 after each burst
-    int m_checkType = 0; // goal type 1 ... 9
-    float m_deadSec = 0;
-    float m_interval = 0;
-    int m_addCount = 0;
-    int m_collect = 0;
-    int m_minAdd = 0, m_maxAdd = 0;
-    int m_collected = 0;
-    float m_timer = 0; // seconds played (timed levels) or the boss clock (boss levels)
-    float m_addTimer = 0;
-    int m_lastLinkCount = 0;
-    int m_result = 0; // 0 playing, 1 won, 2 lost
-    int m_overflow = 200;
-    int m_colorCount = 1;
-    int m_bossHp = 0;
-    eng::Vec2 m_bossDir;
-    float m_bossMoveTime = 0, m_bossRestTime = 0;
 
 private:
-    // Whether the boss rests: its clock alone cannot tell, since a rest runs the clock from -1 up to the rest
-    // length, through the values a move uses.
-    bool m_bossResting = false;
-
     eng::Layer* Layer() const;
     // The bird under `point`, with its body woken; `body` gets the picked body (null when nothing is there).
     Bubble* Pick(const b2Vec2& point, b2Body** body);

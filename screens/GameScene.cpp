@@ -297,15 +297,8 @@ void GameScene::Report() {
     if (!m_manager) return;
     g_report.valid = true;
     g_report.level = m_level;
-    g_report.result = m_manager->m_result;
-    g_report.score = m_manager->m_score;
+    g_report.board = *m_manager;
     g_report.birds = static_cast<int>(m_manager->m_bubbles.size());
-    g_report.collected = m_manager->m_collected;
-    g_report.collect = m_manager->m_collect;
     g_report.starsLeft = static_cast<int>(m_manager->m_starBubbles.size());
-    g_report.checkType = m_manager->m_checkType;
-    g_report.deadSec = m_manager->m_deadSec;
-    g_report.timer = m_manager->m_timer;
-    g_report.bossHp = m_manager->m_bossHp;
     g_report.frames = m_framesRun;
 }

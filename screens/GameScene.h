@@ -12,17 +12,10 @@ class GameHud;
 
 // The board's published counters as the last frame of the game layer left them; a headless run reports them.
 struct LevelReport {
-    int level = 0;  // 1-based
-    int result = 0; // 0 playing, 1 won, 2 lost
-    int score = 0;
+    int level = 0; // 1-based
+    BoardCounters board;
     int birds = 0;
-    int collected = 0;
-    int collect = 0;
     int starsLeft = 0;
-    int checkType = 0;
-    float deadSec = 0;
-    float timer = 0;
-    int bossHp = 0;
     long frames = 0;    // frames the game layer ran
     bool valid = false; // false until a game layer has run
 };

@@ -53,14 +53,15 @@ eng::Scene* CreateLevelScene(int level) {
 
 std::string LevelReportJson() {
     const LevelReport& r = GameScene::LastReport();
+    const BoardCounters& b = r.board;
     static const char* const kResults[] = {"playing", "won", "lost"};
-    const char* result = !r.valid ? "none" : (r.result >= 0 && r.result <= 2 ? kResults[r.result] : "unknown");
+    const char* result = !r.valid ? "none" : (b.m_result >= 0 && b.m_result <= 2 ? kResults[b.m_result] : "unknown");
     char text[512];
     std::snprintf(text, sizeof text,
                   "{\"level\":%d,\"result\":\"%s\",\"result_code\":%d,\"score\":%d,\"birds\":%d,\"collected\":%d,"
                   "\"collect\":%d,\"stars_left\":%d,\"goal_type\":%d,\"time_limit\":%.3f,\"time_played\":%.3f,"
                   "\"boss_hp\":%d,\"frames\":%ld}",
-                  r.level, result, r.result, r.score, r.birds, r.collected, r.collect, r.starsLeft, r.checkType,
-                  double(r.deadSec), double(r.timer), r.bossHp, r.frames);
+                  r.level, result, b.m_result, b.m_score, r.birds, b.m_collected, b.m_collect, r.starsLeft,
+                  static_cast<int>(b.m_checkType), double(b.m_deadSec), double(b.m_timer), b.m_bossHp, r.frames);
     return text;
 }

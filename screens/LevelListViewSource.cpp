@@ -1,6 +1,7 @@
 #include "screens/LevelListViewSource.h"
 
 #include "app/UIHelpers.h"
+#include "data/GoalType.h"
 #include "data/LocalizedString.h"
 #include "data/PlayerInfo.h"
 #include "data/Stage.h"
@@ -98,33 +99,34 @@ bool LevelListViewSource::GoalLines(int levelIndex, std::string& line1, std::str
     int stars = 0;
     if (const Stars* layout = stage->GetStarLevel(level->star_level)) stars = int(layout->cells.size());
     const int minutes = level->dead_sec / 60, seconds = level->dead_sec % 60;
-    switch (level->check_func) {
-    case 1:
+    switch (GoalTypeOf(level->check_func)) {
+    case GoalType::Birds:
         line1 = Fill(Text("target1"), level->collect);
         line2 = Fill(Text("target2"), 0);
         return true;
-    case 2:
+    case GoalType::Stars:
         line1 = Fill(Text("target5"), stars);
         line2 = Fill(Text("target2"), 0);
         return true;
-    case 3:
+    case GoalType::TimedBirds:
         line1 = Fill(Text("target1"), level->collect);
         line2 = Fill(Text("target3"), minutes, seconds);
         return true;
-    case 4:
+    case GoalType::TimedStars:
         line1 = Fill(Text("target5"), stars);
         line2 = Fill(Text("target3"), minutes, seconds);
         return true;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
+    case GoalType::Boss1:
+    case GoalType::Boss2:
+    case GoalType::Boss3:
+    case GoalType::StarBoss:
+    case GoalType::Boss5:
         line1 = Fill(Text("target4"), 0);
         bossLine = true;
         return true;
-    default: return false;
+    case GoalType::None: return false;
     }
+    return false;
 }
 
 eng::Size LevelListViewSource::cellSizeForTable(eng::TableView*) {

@@ -328,19 +328,19 @@ void UILayer::UpdateScore(int /*unused*/) {
     char goal[kReadoutCapacity];
     char time[kReadoutCapacity];
     FormatTime(time, sizeof time, board->m_deadSec, board->m_timer);
-    const int type = board->m_checkType;
+    const GoalType type = board->m_checkType;
     const int stars = static_cast<int>(board->m_starBubbles.size());
 
     if (eng::Node* readout = hud->getChildByTag(kReadoutHolderTag)) {
         if (auto* label = dynamic_cast<eng::LabelBMFont*>(readout->getChildByTag(kScoreLabelTag)))
             label->setString(score);
         auto* goalLabel = dynamic_cast<eng::LabelBMFont*>(readout->getChildByTag(kGoalLabelTag));
-        if (type >= 5 && type <= 9) {
+        if (IsBoss(type)) {
             UpdateBossHp(static_cast<float>(board->m_bossHp));
-        } else if (type == 1 || type == 3) {
+        } else if (CountsBirds(type)) {
             std::snprintf(goal, sizeof goal, "%d/%d", board->m_collected, board->m_collect);
             if (goalLabel) goalLabel->setString(goal);
-        } else if (type == 2 || type == 4) {
+        } else if (HasStars(type)) {
             std::snprintf(goal, sizeof goal, "%d/%d", m_starTotal - stars, m_starTotal);
             if (goalLabel) goalLabel->setString(goal);
         }
@@ -363,15 +363,15 @@ void UILayer::UpdateScore(int /*unused*/) {
     readout->addChild(scoreLabel, 1, kScoreLabelTag);
 
     const char* mark = nullptr;
-    if (type == 1 || type == 3) {
+    if (CountsBirds(type)) {
         mark = "Mark_Bird.png";
         std::snprintf(goal, sizeof goal, "%d/%d", board->m_collected, board->m_collect);
-    } else if (type == 2 || type == 4) {
+    } else if (IsBoss(type)) {
+        UpdateBossHp(static_cast<float>(board->m_bossHp));
+    } else if (HasStars(type)) {
         mark = "Mark_Star.png";
         m_starTotal = stars;
         std::snprintf(goal, sizeof goal, "%d/%d", 0, m_starTotal);
-    } else if (type >= 5 && type <= 9) {
-        UpdateBossHp(static_cast<float>(board->m_bossHp));
     }
     if (mark) {
         if (eng::Sprite* sprite = CreateSpriteA(mark, false)) {
@@ -385,7 +385,7 @@ void UILayer::UpdateScore(int /*unused*/) {
         goalLabel->setScale(0.7f);
         readout->addChild(goalLabel, 0, kGoalLabelTag);
     }
-    if (type == 3 || type == 4) {
+    if (IsTimed(type)) {
         if (eng::Sprite* clock = CreateSpriteA("Mark_Time.png", false)) {
             clock->setScale(0.8f);
             clock->setAnchorPoint(eng::Vec2(0.5f, 0));
@@ -464,7 +464,7 @@ void UILayer::ShowRule() {
 
     if (BubbleManager* board = Board()) {
         const int m = static_cast<int>(H * 3 / 4 - 250);
-        const int type = board->m_checkType;
+        const GoalType type = board->m_checkType;
         const int stars = static_cast<int>(board->m_starBubbles.size());
         const int r = Remaining(board->m_deadSec, board->m_timer);
         const int clock[] = {r / 60, r % 60};
@@ -476,11 +476,11 @@ void UILayer::ShowRule() {
             if (scale != 1) label->setScale(scale);
             menu->addChild(label);
         };
-        if (type == 1 || type == 3) addLine("target1", &board->m_collect, 1, m, 1);
-        else if (type == 2 || type == 4) addLine("target5", &stars, 1, m, 1);
-        else if (type >= 5 && type <= 9) addLine("target4", nullptr, 0, m, 1.5f);
-        if (type == 1 || type == 2) addLine("target2", nullptr, 0, m - 100, 1);
-        else if (type == 3 || type == 4) addLine("target3", clock, 2, m - 100, 1);
+        if (CountsBirds(type)) addLine("target1", &board->m_collect, 1, m, 1);
+        else if (IsBoss(type)) addLine("target4", nullptr, 0, m, 1.5f);
+        else if (HasStars(type)) addLine("target5", &stars, 1, m, 1);
+        if (IsTimed(type)) addLine("target3", clock, 2, m - 100, 1);
+        else if (!IsBoss(type) && type != GoalType::None) addLine("target2", nullptr, 0, m - 100, 1);
     }
 
     if (eng::MenuItemLabel* play =

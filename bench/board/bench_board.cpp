@@ -36,7 +36,7 @@ public:
         m_board = std::make_unique<BubbleManager>(m_layer);
         m_board->Create(0); // walls only
         // A goal that never ends, so that the goal function runs every frame.
-        m_board->m_checkType = 1;
+        m_board->m_checkType = GoalType::Birds;
         m_board->m_checkFunc = BubbleManager::UpdateBubbleCollector;
         m_board->m_collect = 1 << 30;
         m_board->m_overflow = 1 << 30;

@@ -20,7 +20,7 @@ TEST_F(BoardTest, CreateSetsEveryCounterAndAnUnknownLevelGivesBareWalls) {
     EXPECT_NE(m->m_border->m_bottom, nullptr);
     EXPECT_TRUE(m->m_bubbles.empty());
     EXPECT_EQ(m->m_checkFunc, nullptr);
-    EXPECT_EQ(m->m_checkType, 0);
+    EXPECT_EQ(m->m_checkType, GoalType::None);
     EXPECT_EQ(m->m_tagCounter, 1000);
     EXPECT_EQ(m->m_linkColor, BUBBLE_COLOR_NONE);
     EXPECT_EQ(m->m_overflow, 200);
@@ -64,7 +64,7 @@ TEST_F(BoardTest, ShootBubbleParksBirdsAndDropsThemTwoHundredthsApart) {
 
 TEST_F(BoardTest, GoalTypeEightSpawnsStarBirdsWhileFewerThanSix) {
     BubbleManager* m = Board(1);
-    m->m_checkType = 8;
+    m->m_checkType = GoalType::StarBoss;
     for (int i = 0; i < 4; ++i) m->createBubble(0);
     m->ShootBubble(3);
     ASSERT_EQ(m->m_bubbles.size(), 7u);
@@ -92,7 +92,7 @@ TEST_F(BoardTest, StarLayoutsArePinnedAndStayUntilTheLevelEnds) {
     AddLevel(d);
     BubbleManager* m = Board(2);
     ASSERT_EQ(m->m_starBubbles.size(), 2u);
-    EXPECT_EQ(m->m_checkType, 2);
+    EXPECT_EQ(m->m_checkType, GoalType::Stars);
     Bubble* low = m->m_starBubbles.front();
     Bubble* high = m->m_starBubbles.back();
     EXPECT_EQ(low->m_pinPos, eng::Vec2(320, 128));

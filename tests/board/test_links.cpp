@@ -129,7 +129,7 @@ TEST_F(BoardTest, StarBirdsHurtTheBossOnlyInGoalTypeEight) {
     const struct { int type, hpAfter; } cases[] = {{2, 50}, {4, 50}, {8, 30}};
     for (const auto& c : cases) {
         Board(1);
-        board()->m_checkType = c.type;
+        board()->m_checkType = GoalTypeOf(c.type);
         board()->m_bossHp = 50;
         Bubble* s1 = Place(0, 5, 12, true);
         Bubble* s2 = Place(0, 8, 12, true);

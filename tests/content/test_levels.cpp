@@ -4,6 +4,7 @@
 #include "ContentKit.h"
 
 #include "board/BubbleManager.h"
+#include "data/GoalType.h"
 #include "data/Stage.h"
 #include "data/xnCSVReader.h"
 #include "engine/Director.h"
@@ -31,7 +32,7 @@ const char* const kColumns[] = {"id",         "bubbles",   "special", "init_func
                                 "interval",   "add_count", "min_add", "max_add",   "overflow",   "collect",
                                 "star_level", "dead_sec",  "hp",      "name"};
 // Goal types that lay out a star table on the board.
-bool UsesStars(int checkFunc) { return checkFunc == 2 || checkFunc == 4 || checkFunc == 8; }
+bool UsesStars(int checkFunc) { return HasStars(GoalTypeOf(checkFunc)); }
 // From about 70 birds the pile in the container rises above the top of a 640 x 1136 screen.
 constexpr int kBirdsOnScreen = 70;
 
@@ -103,7 +104,7 @@ TEST_F(LevelsTest, GoalsAndSpawningMakePlayableLevels) {
         goals.insert(d.check_func);
 
         EXPECT_TRUE(d.bubbles >= 1 && d.bubbles <= 9) << lv << "bubbles " << d.bubbles;
-        EXPECT_TRUE(d.check_func >= 1 && d.check_func <= 9) << lv << "goal type " << d.check_func;
+        EXPECT_NE(GoalTypeOf(d.check_func), GoalType::None) << lv << "goal type " << d.check_func;
         EXPECT_TRUE(d.init_func == 1 || d.init_func == 2) << lv << "spawn mode " << d.init_func << " spawns nothing";
         EXPECT_GE(d.min_add, 0) << lv;
         EXPECT_LE(d.min_add, d.max_add) << lv << "min_add above max_add";
@@ -111,20 +112,20 @@ TEST_F(LevelsTest, GoalsAndSpawningMakePlayableLevels) {
             EXPECT_GT(d.interval, 0.0f) << lv << "timed spawning needs an interval";
             EXPECT_GE(d.add_count, 1) << lv << "timed spawning needs add_count";
         }
-        if (d.check_func == 1 || d.check_func == 3) {
+        if (CountsBirds(GoalTypeOf(d.check_func))) {
             EXPECT_GT(d.collect, 0) << lv << "nothing to collect";
         }
-        if (d.check_func == 3 || d.check_func == 4) {
+        if (IsTimed(GoalTypeOf(d.check_func))) {
             EXPECT_GT(d.dead_sec, 0) << lv << "no time limit";
         }
-        if (d.check_func >= 5) {
+        if (IsBoss(GoalTypeOf(d.check_func))) {
             EXPECT_GT(d.hp, 0) << lv << "boss without hit points";
         }
 
         const bool boss = id % 10 == 0;
         if (boss) {
             EXPECT_EQ(d.check_func, 4 + id / 10) << lv << "boss level with the wrong goal type";
-        } else EXPECT_LT(d.check_func, 5) << lv << "boss goal outside a boss level";
+        } else EXPECT_FALSE(IsBoss(GoalTypeOf(d.check_func))) << lv << "boss goal outside a boss level";
 
         if (UsesStars(d.check_func)) {
             layoutsUsed.insert(d.star_level);

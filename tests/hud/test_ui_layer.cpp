@@ -142,7 +142,7 @@ TEST_F(UILayerTest, ReadOutsByGoalType) {
         SCOPED_TRACE(c.type);
         Start(1);
         BubbleManager* b = Board();
-        b->m_checkType = c.type;
+        b->m_checkType = GoalTypeOf(c.type);
         b->m_deadSec = c.deadSec;
         b->m_timer = c.timer;
         b->m_collect = c.collect;
@@ -197,7 +197,7 @@ TEST_F(UILayerTest, RulesCardGoalLinesByGoalType) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         BubbleManager* b = Board();
-        b->m_checkType = c.type;
+        b->m_checkType = GoalTypeOf(c.type);
         b->m_collect = 30;
         b->m_deadSec = c.deadSec;
         b->m_starBubbles.clear(); // the birds stay owned by the board
@@ -235,7 +235,7 @@ TEST_F(UILayerTest, GaugeAnimatesOnlyWhenTheBirdCountChanges) {
 TEST_F(UILayerTest, BossBarStartsFullShrinksAndEmptiesWithoutGoalOrTimeLabels) {
     Start(1);
     BubbleManager* b = Board();
-    b->m_checkType = 5;
+    b->m_checkType = GoalType::Boss1;
     b->m_bossHp = 100;
     Hud()->LoadMainMenu();
     Hud()->UpdateScore(0);

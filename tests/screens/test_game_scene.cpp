@@ -267,7 +267,7 @@ TEST_F(GameSceneTest, AWinIsSavedKeepingTheBestScoreAndTheResultComesOnThe61stFr
         EXPECT_EQ(hud->scoreCalls, 61) << "the update stops with the result";
         EXPECT_EQ(CountCalls("playEffect Data/game-win.mp3 0"), 1);
         EXPECT_EQ(GameScene::LastReport().frames, 61);
-        EXPECT_EQ(GameScene::LastReport().result, 1);
+        EXPECT_EQ(GameScene::LastReport().board.m_result, 1);
     }
 }
 
