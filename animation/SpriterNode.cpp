@@ -12,29 +12,25 @@ using SCMLHelper::Entity;
 using SCMLHelper::Folder;
 
 SpriterNode* SpriterNode::create(const char* file, bool useFrameCache) {
-    auto* node = new SpriterNode();
-    node->useFrameCache = useFrameCache;
-    if (!node->initWithFile(file)) {
-        node->release();
-        return nullptr;
-    }
+    SpriterNode* node = eng::createWith<SpriterNode>([&](SpriterNode* n) {
+        n->useFrameCache = useFrameCache;
+        return n->initWithFile(file);
+    });
+    if (!node) return nullptr;
     node->setOpacity(255);
     node->PoseNow();
-    node->autorelease();
     return node;
 }
 
 SpriterNode* SpriterNode::createFromBase(SpriterNode* base) {
     if (!base) return nullptr;
-    auto* node = new SpriterNode();
-    node->useFrameCache = base->useFrameCache;
-    if (!node->initWithBase(base)) {
-        node->release();
-        return nullptr;
-    }
+    SpriterNode* node = eng::createWith<SpriterNode>([&](SpriterNode* n) {
+        n->useFrameCache = base->useFrameCache;
+        return n->initWithBase(base);
+    });
+    if (!node) return nullptr;
     node->setOpacity(255);
     node->PoseNow();
-    node->autorelease();
     return node;
 }
 

@@ -148,7 +148,10 @@ void Bubble::removeBubbleAction() {
 
 void Bubble::callbackRemoveBubble(eng::Node* node) {
     if (!node) return;
-    auto* bird = static_cast<Bubble*>(node->getUserData());
+    Dispose(static_cast<Bubble*>(node->getUserData()));
+}
+
+void Bubble::Dispose(Bubble* bird) {
     if (!bird) return;
     bird->Destroy();
     delete bird;

@@ -72,6 +72,9 @@ public:
     // Fades the bird out over 0.2 s, then destroys and deletes it (callbackRemoveBubble).
     void removeBubbleAction();
     static void callbackRemoveBubble(eng::Node* node);
+    // The one way a bird goes: its body and sprite are destroyed, then the bird is deleted. Whoever listed it
+    // takes it off their lists first.
+    static void Dispose(Bubble* bird);
 
     b2Body* getBody() const;
 

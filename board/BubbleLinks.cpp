@@ -175,9 +175,8 @@ void BubbleManager::Burst() {
         m_starBubbles.remove(bird);
         if (m_checkType == GoalType::StarBoss && m_starBubbles.size() + 1 == stars) m_bossHp -= kStarBirdDamage;
         bird->Explode();
-        bird->Destroy();
         ++m_collected;
-        delete bird;
+        Bubble::Dispose(bird);
     }
     // The chain is emptied by the caller; nothing may look at the deleted birds before that.
     m_linkList.clear();

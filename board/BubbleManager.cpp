@@ -168,11 +168,7 @@ Bubble* BubbleManager::GetRandomBubble() {
 }
 
 void BubbleManager::clear() {
-    for (Bubble* bird : m_bubbles) {
-        if (!bird) continue;
-        bird->Destroy();
-        delete bird;
-    }
+    for (Bubble* bird : m_bubbles) Bubble::Dispose(bird);
     m_bubbles.clear();
     m_starBubbles.clear();
     // The chain only ever points at birds of m_bubbles; a chain that outlived them would dangle.

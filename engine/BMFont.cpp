@@ -109,7 +109,7 @@ BMFontConfiguration* BMFontConfiguration::createWithText(const std::string& text
         }
     }
     if (!haveCommon) {
-        delete config;
+        config->release();
         return nullptr;
     }
     config->autorelease();

@@ -10,10 +10,7 @@
 namespace eng {
 
 LabelBMFont* LabelBMFont::create(const char* text, const char* fntFile, float width, TextAlignment alignment) {
-    auto* l = new LabelBMFont();
-    l->initWithString(text, fntFile, width, alignment);
-    l->autorelease();
-    return l;
+    return createWith<LabelBMFont>(&LabelBMFont::initWithString, text, fntFile, width, alignment);
 }
 
 LabelBMFont* LabelBMFont::create() { return create("", nullptr); }
@@ -34,7 +31,8 @@ bool LabelBMFont::initWithString(const char* text, const char* fntFile, float wi
     m_config = BMFontConfiguration::cached(m_fntFile);
     if (m_config) m_config->retain();
     layout();
-    return m_config != nullptr;
+    // A font that cannot be read leaves an empty label that keeps its text: a missing font is not a failure.
+    return true;
 }
 
 void LabelBMFont::setString(const char* text) {

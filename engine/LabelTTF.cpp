@@ -22,10 +22,8 @@ LabelTTF* LabelTTF::create(const char* text, const char* fontName, float fontSiz
 
 LabelTTF* LabelTTF::create(const char* text, const char* fontName, float fontSize, const Size& dimensions,
                            TextAlignment hAlignment, VerticalTextAlignment vAlignment) {
-    auto* l = new LabelTTF();
-    l->initWithString(text, fontName, fontSize, dimensions, hAlignment, vAlignment);
-    l->autorelease();
-    return l;
+    return createWith<LabelTTF>(&LabelTTF::initWithString, text, fontName, fontSize, dimensions, hAlignment,
+                                vAlignment);
 }
 
 LabelTTF* LabelTTF::create() { return create("", "", 12); }

@@ -5,12 +5,7 @@
 
 namespace eng {
 
-Scene* Scene::create() {
-    auto* s = new Scene();
-    s->init();
-    s->autorelease();
-    return s;
-}
+Scene* Scene::create() { return createNode<Scene>(); }
 
 bool Scene::init() {
     ignoreAnchorPointForPosition(true);
@@ -19,12 +14,7 @@ bool Scene::init() {
     return true;
 }
 
-Layer* Layer::create() {
-    auto* l = new Layer();
-    l->init();
-    l->autorelease();
-    return l;
-}
+Layer* Layer::create() { return createNode<Layer>(); }
 
 bool Layer::init() {
     ignoreAnchorPointForPosition(true);
@@ -100,10 +90,7 @@ LayerColor* LayerColor::create(const Color4B& color) {
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
-    auto* l = new LayerColor();
-    l->initWithColor(color, width, height);
-    l->autorelease();
-    return l;
+    return createWith<LayerColor>(&LayerColor::initWithColor, color, width, height);
 }
 
 bool LayerColor::initWithColor(const Color4B& color, float width, float height) {

@@ -13,10 +13,7 @@ namespace eng {
 MenuItem* MenuItem::create() { return create(nullptr); }
 
 MenuItem* MenuItem::create(Callback callback) {
-    auto* item = new MenuItem();
-    item->initWithCallback(std::move(callback));
-    item->autorelease();
-    return item;
+    return createWith<MenuItem>(&MenuItem::initWithCallback, std::move(callback));
 }
 
 bool MenuItem::initWithCallback(Callback callback) {
@@ -48,10 +45,8 @@ bool MenuItem::containsWorldPoint(const Vec2& world) const {
 // --- picture items ---------------------------------------------------------------------------------------------
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, Node* disabled, Callback callback) {
-    auto* item = new MenuItemSprite();
-    item->initWithNormalSprite(normal, selected, disabled, std::move(callback));
-    item->autorelease();
-    return item;
+    return createWith<MenuItemSprite>(&MenuItemSprite::initWithNormalSprite, normal, selected, disabled,
+                                      std::move(callback));
 }
 
 bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* disabled, Callback callback) {
@@ -114,19 +109,14 @@ void MenuItemSprite::updateImagesVisibility() {
 }
 
 MenuItemImage* MenuItemImage::create() {
-    auto* item = new MenuItemImage();
-    item->initWithNormalSprite(nullptr, nullptr, nullptr, nullptr);
-    item->autorelease();
-    return item;
+    return createWith<MenuItemImage>(&MenuItemImage::initWithNormalSprite, nullptr, nullptr, nullptr, nullptr);
 }
 
 MenuItemImage* MenuItemImage::create(const char* normalFile, const char* selectedFile, const char* disabledFile,
                                      Callback callback) {
-    auto* item = new MenuItemImage();
     auto load = [](const char* f) -> Node* { return f && *f ? Sprite::create(f) : nullptr; };
-    item->initWithNormalSprite(load(normalFile), load(selectedFile), load(disabledFile), std::move(callback));
-    item->autorelease();
-    return item;
+    return createWith<MenuItemImage>(&MenuItemImage::initWithNormalSprite, load(normalFile), load(selectedFile),
+                                     load(disabledFile), std::move(callback));
 }
 
 void MenuItemImage::setNormalSpriteFrame(SpriteFrame* frame) {
@@ -142,10 +132,7 @@ void MenuItemImage::setDisabledSpriteFrame(SpriteFrame* frame) {
 // --- label button ----------------------------------------------------------------------------------------------
 
 MenuItemLabel* MenuItemLabel::create(Node* label, Callback callback) {
-    auto* item = new MenuItemLabel();
-    item->initWithLabel(label, std::move(callback));
-    item->autorelease();
-    return item;
+    return createWith<MenuItemLabel>(&MenuItemLabel::initWithLabel, label, std::move(callback));
 }
 
 bool MenuItemLabel::initWithLabel(Node* label, Callback callback) {
@@ -231,11 +218,9 @@ void MenuItemLabel::setEnabled(bool enabled) {
 Menu* Menu::create() { return createWithItems({}); }
 
 Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
-    auto* menu = new Menu();
-    menu->init();
+    Menu* menu = createNode<Menu>();
     for (MenuItem* item : items)
         if (item) menu->addChild(item);
-    menu->autorelease();
     return menu;
 }
 

@@ -15,12 +15,7 @@ Scheduler* scheduler() { return Director::getInstance()->getScheduler(); }
 ActionManager* actionManager() { return Director::getInstance()->getActionManager(); }
 } // namespace
 
-Node* Node::create() {
-    auto* n = new Node();
-    n->init();
-    n->autorelease();
-    return n;
-}
+Node* Node::create() { return createNode<Node>(); }
 
 Node::Node() = default;
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -163,5 +164,26 @@ protected:
 
     bool m_running = false;
 };
+
+// The one way to make a node: construct it, initialise it (`init` is a member function of T or a callable
+// taking T*, given `args`), and hand its first reference to the release pool. When `init` returns false the
+// node is cleaned up (what it started is stopped), released, and null is returned.
+template <class T, class Init, class... Args>
+T* createWith(Init&& init, Args&&... args) {
+    T* node = new T();
+    if (!std::invoke(std::forward<Init>(init), node, std::forward<Args>(args)...)) {
+        node->cleanup();
+        node->release();
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+// A node made with its plain init().
+template <class T>
+T* createNode() {
+    return createWith<T>(&T::init);
+}
 
 } // namespace eng

@@ -8,19 +8,6 @@
 
 namespace eng {
 
-namespace {
-template <class F>
-Scale9Sprite* make(F init) {
-    auto* s = new Scale9Sprite();
-    if (!init(s)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
-}
-} // namespace
-
 Scale9Sprite* Scale9Sprite::create(const char* file, const Rect& capInsets) {
     if (!file) return nullptr;
     Texture2D* texture = TextureCache::getInstance()->addImage(file);
@@ -29,7 +16,7 @@ Scale9Sprite* Scale9Sprite::create(const char* file, const Rect& capInsets) {
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
-    return make([&](Scale9Sprite* s) { return s->initWithSpriteFrame(frame, capInsets); });
+    return createWith<Scale9Sprite>(&Scale9Sprite::initWithSpriteFrame, frame, capInsets);
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const char* name, const Rect& capInsets) {

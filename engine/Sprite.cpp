@@ -221,37 +221,21 @@ void SpriteFrameCache::removeSpriteFrames() {
 
 // --- sprite ----------------------------------------------------------------------------------------------------
 
-namespace {
-template <class F>
-Sprite* makeSprite(F init) {
-    auto* s = new Sprite();
-    if (!init(s)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
-}
-} // namespace
-
-Sprite* Sprite::create() {
-    return makeSprite([](Sprite* s) { return s->init(); });
-}
-Sprite* Sprite::create(const char* file) {
-    return makeSprite([&](Sprite* s) { return s->initWithFile(file); });
-}
+Sprite* Sprite::create() { return createNode<Sprite>(); }
+Sprite* Sprite::create(const char* file) { return createWith<Sprite>(&Sprite::initWithFile, file); }
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-    return makeSprite([&](Sprite* s) { return s->initWithSpriteFrame(frame); });
+    return createWith<Sprite>(&Sprite::initWithSpriteFrame, frame);
 }
 Sprite* Sprite::createWithSpriteFrameName(const char* name) {
-    return makeSprite([&](Sprite* s) { return s->initWithSpriteFrameName(name); });
+    return createWith<Sprite>(&Sprite::initWithSpriteFrameName, name);
 }
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
-    return makeSprite(
-        [&](Sprite* s) { return texture && s->initWithTexture(texture, Rect(Vec2(), texture->getContentSize())); });
+    return createWith<Sprite>([texture](Sprite* s) {
+        return texture && s->initWithTexture(texture, Rect(Vec2(), texture->getContentSize()));
+    });
 }
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
-    return makeSprite([&](Sprite* s) { return s->initWithTexture(texture, rect); });
+    return createWith<Sprite>(&Sprite::initWithTexture, texture, rect);
 }
 
 Sprite::~Sprite() {

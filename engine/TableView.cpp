@@ -16,10 +16,7 @@ const char kStepKey[] = "eng.ScrollView.step";
 // --- scroll view -----------------------------------------------------------------------------------------------
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
-    auto* v = new ScrollView();
-    v->initWithViewSize(viewSize, container);
-    v->autorelease();
-    return v;
+    return createWith<ScrollView>(&ScrollView::initWithViewSize, viewSize, container);
 }
 
 bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
@@ -319,12 +316,7 @@ void ScrollView::visit(Renderer& renderer, const AffineTransform& parentToWorld,
 
 // --- cells -----------------------------------------------------------------------------------------------------
 
-TableViewCell* TableViewCell::create() {
-    auto* c = new TableViewCell();
-    c->init();
-    c->autorelease();
-    return c;
-}
+TableViewCell* TableViewCell::create() { return createNode<TableViewCell>(); }
 
 bool TableViewCell::init() {
     setAnchorPoint(Vec2(0, 0));
@@ -334,10 +326,7 @@ bool TableViewCell::init() {
 // --- table view ------------------------------------------------------------------------------------------------
 
 TableView* TableView::create(TableViewDataSource* dataSource, const Size& viewSize) {
-    auto* t = new TableView();
-    t->initWithDataSource(dataSource, viewSize);
-    t->autorelease();
-    return t;
+    return createWith<TableView>(&TableView::initWithDataSource, dataSource, viewSize);
 }
 
 bool TableView::initWithDataSource(TableViewDataSource* dataSource, const Size& viewSize) {

@@ -6,34 +6,19 @@
 
 #include <cmath>
 
-namespace {
-template <class F>
-PhysicsSpriteEx* MakeSprite(F init) {
-    auto* s = new PhysicsSpriteEx();
-    if (!init(s)) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
-}
-} // namespace
-
 PhysicsSpriteEx* PhysicsSpriteEx::create(const char* file) {
     if (!file || !*file) return nullptr;
-    return MakeSprite([&](PhysicsSpriteEx* s) { return s->initWithFile(file); });
+    return eng::createWith<PhysicsSpriteEx>(&PhysicsSpriteEx::initWithFile, file);
 }
 
 PhysicsSpriteEx* PhysicsSpriteEx::createFrame(const char* frame) {
     if (!frame) return nullptr;
     eng::SpriteFrame* f = eng::SpriteFrameCache::getInstance()->spriteFrameByName(frame);
     if (!f) return nullptr;
-    return MakeSprite([&](PhysicsSpriteEx* s) { return s->initWithSpriteFrame(f); });
+    return eng::createWith<PhysicsSpriteEx>(&PhysicsSpriteEx::initWithSpriteFrame, f);
 }
 
-PhysicsSpriteEx* PhysicsSpriteEx::createEmpty() {
-    return MakeSprite([](PhysicsSpriteEx* s) { return s->init(); });
-}
+PhysicsSpriteEx* PhysicsSpriteEx::createEmpty() { return eng::createNode<PhysicsSpriteEx>(); }
 
 PhysicsSpriteEx::~PhysicsSpriteEx() = default;
 

@@ -31,13 +31,8 @@ void* TagAsUserData(int tag) { return reinterpret_cast<void*>(static_cast<intptr
 
 AlertLayer* AlertLayer::create(const char* title, const char* text, int tag, AlertDelegate* delegate, AlertType type,
                                eng::TextAlignment alignment) {
-    auto* alert = new AlertLayer();
-    if (!alert->init(title, text, tag, delegate, type, alignment)) {
-        delete alert;
-        return nullptr;
-    }
-    alert->autorelease();
-    return alert;
+    return eng::createWith<AlertLayer>(
+        [&](AlertLayer* alert) { return alert->init(title, text, tag, delegate, type, alignment); });
 }
 
 bool AlertLayer::init(const char* /*title*/, const char* text, int tag, AlertDelegate* delegate, AlertType type,
@@ -120,12 +115,8 @@ void AlertLayer::alertFunc(eng::Ref* sender) {
 }
 
 AlertLayer* AlertLayer::CreateCountdown(int /*unused*/, int tag, AlertDelegate* delegate) {
-    auto* alert = new AlertLayer();
-    if (!alert->eng::Layer::init()) {
-        delete alert;
-        return nullptr;
-    }
-    alert->autorelease();
+    AlertLayer* alert = eng::createWith<AlertLayer>(&eng::Layer::init);
+    if (!alert) return nullptr;
     alert->m_delegate = delegate;
     alert->setTag(tag);
     alert->setUserData(TagAsUserData(tag));

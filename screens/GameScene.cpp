@@ -31,15 +31,7 @@ const float kBlinkTime = 0.5f;
 const float kToNodeDegrees = -57.29578f;
 } // namespace
 
-GameScene* GameScene::create() {
-    auto* layer = new GameScene();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+GameScene* GameScene::create() { return eng::createNode<GameScene>(); }
 
 GameScene::GameScene() {
     PlayMusic("game_scene_bg.mp3", true);

@@ -13,15 +13,7 @@
 
 eng::Scene* InitWorld::scene() {
     eng::Scene* scene = eng::Scene::create();
-    auto* layer = new InitWorld();
-    if (!layer->init()) {
-        // Actions already started on its children would otherwise keep them (and call back into it).
-        layer->cleanup();
-        delete layer;
-        return scene;
-    }
-    layer->autorelease();
-    scene->addChild(layer);
+    if (InitWorld* layer = eng::createNode<InitWorld>()) scene->addChild(layer);
     return scene;
 }
 

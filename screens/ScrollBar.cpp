@@ -24,13 +24,7 @@ ScrollBar* ScrollBar::create(const char* trackImage, const char* sliderImage, en
 ScrollBar* ScrollBar::create(eng::Scale9Sprite* track, eng::Scale9Sprite* slider, eng::TableView* table,
                              ScrollBarDirection dir) {
     if (!track || !slider || !table) return nullptr;
-    auto* bar = new ScrollBar();
-    if (!bar->myInit(track, slider, table, dir)) {
-        delete bar;
-        return nullptr;
-    }
-    bar->autorelease();
-    return bar;
+    return eng::createWith<ScrollBar>(&ScrollBar::myInit, track, slider, table, dir);
 }
 
 bool ScrollBar::myInit(eng::Scale9Sprite* trackSprite, eng::Scale9Sprite* sliderSprite, eng::TableView* table,

@@ -27,12 +27,7 @@ eng::Size Win() { return eng::Director::getInstance()->getWinSize(); }
 // The level menu owns the data source of its table: the table does not, and both go together.
 class LevelMenu : public eng::Menu {
 public:
-    static LevelMenu* create() {
-        auto* menu = new LevelMenu();
-        menu->init();
-        menu->autorelease();
-        return menu;
-    }
+    static LevelMenu* create() { return eng::createNode<LevelMenu>(); }
     ~LevelMenu() override {
         // The table goes first, so it never outlives the rows' source.
         removeAllChildrenWithCleanup(true);
@@ -75,15 +70,7 @@ eng::Scene* StartLayer::scene() {
     // Leaving a level started from here comes back to a fresh title scene.
     SetTitleSceneFactory(&StartLayer::scene);
     eng::Scene* scene = eng::Scene::create();
-    auto* layer = new StartLayer();
-    if (!layer->init()) {
-        // Actions already started on its children would otherwise keep them (and call back into it).
-        layer->cleanup();
-        delete layer;
-        return scene;
-    }
-    layer->autorelease();
-    scene->addChild(layer, 0);
+    if (StartLayer* layer = eng::createNode<StartLayer>()) scene->addChild(layer, 0);
     return scene;
 }
 

@@ -134,15 +134,7 @@ void UILayer::FormatTime(char* out, size_t capacity, float deadSec, float timer)
 
 // --- life on the stage -----------------------------------------------------------------------------------------
 
-UILayer* UILayer::create() {
-    auto* layer = new UILayer();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+UILayer* UILayer::create() { return eng::createNode<UILayer>(); }
 
 bool UILayer::init() {
     if (!eng::Layer::init()) return false;
