@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS       ?=
 
-.PHONY: all deps build play test test-fast test-asan assets bench clean
+.PHONY: all deps build play test test-fast test-asan assets bench format clean
 
 all: build
 
@@ -24,12 +24,15 @@ play: build
 # under the sanitizer).
 test: test-fast test-asan
 
-test-fast: build
+# The test builds treat warnings as errors, and a ctest check keeps every source as clang-format leaves it.
+test-fast: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUMTARN_WERROR=ON
+	cmake --build $(BUILD) -j$(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
 test-asan: deps
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPLUMTARN_SANITIZE=ON \
-	  -DPLUMTARN_FUZZ=ON -DPLUMTARN_BENCH=OFF
+	  -DPLUMTARN_FUZZ=ON -DPLUMTARN_BENCH=OFF -DPLUMTARN_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -LE jvm
 
@@ -40,6 +43,10 @@ assets: deps
 bench: build
 	@for b in $$(find $(BUILD)/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x | sort); do \
 	  echo "== $$b"; $$b --benchmark_repetitions=5 --benchmark_report_aggregates_only=true || exit 1; done
+
+# Formats every C++ source the way .clang-format says.
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

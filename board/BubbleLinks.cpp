@@ -120,7 +120,7 @@ bool BubbleManager::MouseMove(const b2Vec2& point) {
     return true;
 }
 
-bool BubbleManager::MouseUp(const b2Vec2& point) {
+bool BubbleManager::MouseUp(const b2Vec2& /*point*/) {
     if (m_linkList.size() < static_cast<size_t>(kShortestBurst)) {
         for (Bubble* bird : m_linkList) {
             if (!bird) continue;

@@ -21,9 +21,9 @@ public:
     virtual void stop() { m_target = nullptr; }
     virtual bool isDone() const { return true; }
     // dt in seconds since the last step.
-    virtual void step(float dt) {}
+    virtual void step(float /*dt*/) {}
     // Progress 0..1 for timed actions.
-    virtual void update(float t) {}
+    virtual void update(float /*t*/) {}
 
     Node* getTarget() const { return m_target; }
     int getTag() const { return m_tag; }

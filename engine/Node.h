@@ -108,7 +108,7 @@ public:
     bool isRunning() const { return m_running; }
 
     // --- scheduling ---
-    virtual void update(float dt) {}
+    virtual void update(float /*dt*/) {}
     void scheduleUpdate() { scheduleUpdateWithPriority(0); }
     void scheduleUpdateWithPriority(int priority);
     void unscheduleUpdate();
@@ -133,7 +133,7 @@ public:
     // Draws this node and its subtree; parentOpacity/parentColor are what cascades from above.
     virtual void visit(Renderer& renderer, const AffineTransform& parentToWorld, uint8_t parentOpacity,
                        const Color3B& parentColor);
-    virtual void draw(Renderer& renderer, const AffineTransform& toWorld) {}
+    virtual void draw(Renderer& /*renderer*/, const AffineTransform& /*toWorld*/) {}
 
 protected:
     uint8_t displayedOpacity() const { return m_displayedOpacity; }

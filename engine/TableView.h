@@ -30,8 +30,8 @@ enum class TableViewVerticalFillOrder { TopDown = 0, BottomUp = 1 };
 class ScrollViewDelegate {
 public:
     virtual ~ScrollViewDelegate() = default;
-    virtual void scrollViewDidScroll(ScrollView* view) {}
-    virtual void scrollViewDidZoom(ScrollView* view) {}
+    virtual void scrollViewDidScroll(ScrollView* /*view*/) {}
+    virtual void scrollViewDidZoom(ScrollView* /*view*/) {}
 };
 
 class ScrollView : public Layer {
@@ -101,8 +101,8 @@ protected:
     // Called after every change of the offset or zoom, before the delegate hears of it.
     virtual void onScrolled() {}
     // A touch ended without dragging (location in the container's space).
-    virtual void onTap(Touch* touch) {}
-    virtual void onTouchBeganInView(Touch* touch) {}
+    virtual void onTap(Touch* /*touch*/) {}
+    virtual void onTouchBeganInView(Touch* /*touch*/) {}
     // The touch started to drag, or was cancelled.
     virtual void onTapCancelled() {}
 
@@ -161,8 +161,8 @@ class TableViewDataSource {
 public:
     virtual ~TableViewDataSource() = default;
     // The size of every cell, unless tableCellSizeForIndex says otherwise.
-    virtual Size cellSizeForTable(TableView* table) { return Size(); }
-    virtual Size tableCellSizeForIndex(TableView* table, unsigned idx) { return cellSizeForTable(table); }
+    virtual Size cellSizeForTable(TableView* /*table*/) { return Size(); }
+    virtual Size tableCellSizeForIndex(TableView* table, unsigned /*idx*/) { return cellSizeForTable(table); }
     // A cell for the index: a reused one from table->dequeueCell() or a new one.
     virtual TableViewCell* tableCellAtIndex(TableView* table, unsigned idx) = 0;
     virtual unsigned numberOfCellsInTableView(TableView* table) = 0;
@@ -172,9 +172,9 @@ class TableViewDelegate : public ScrollViewDelegate {
 public:
     // A cell was tapped (touched and released without dragging).
     virtual void tableCellTouched(TableView* table, TableViewCell* cell) = 0;
-    virtual void tableCellHighlight(TableView* table, TableViewCell* cell) {}
-    virtual void tableCellUnhighlight(TableView* table, TableViewCell* cell) {}
-    virtual void tableCellWillRecycle(TableView* table, TableViewCell* cell) {}
+    virtual void tableCellHighlight(TableView* /*table*/, TableViewCell* /*cell*/) {}
+    virtual void tableCellUnhighlight(TableView* /*table*/, TableViewCell* /*cell*/) {}
+    virtual void tableCellWillRecycle(TableView* /*table*/, TableViewCell* /*cell*/) {}
 };
 
 class TableView : public ScrollView {

@@ -29,10 +29,10 @@ private:
 class TouchDelegate {
 public:
     virtual ~TouchDelegate() = default;
-    virtual bool ccTouchBegan(Touch* touch) { return false; }
-    virtual void ccTouchMoved(Touch* touch) {}
-    virtual void ccTouchEnded(Touch* touch) {}
-    virtual void ccTouchCancelled(Touch* touch) {}
+    virtual bool ccTouchBegan(Touch* /*touch*/) { return false; }
+    virtual void ccTouchMoved(Touch* /*touch*/) {}
+    virtual void ccTouchEnded(Touch* /*touch*/) {}
+    virtual void ccTouchCancelled(Touch* /*touch*/) {}
 };
 
 class TouchDispatcher {
@@ -93,7 +93,7 @@ struct Acceleration {
 class AccelerometerDelegate {
 public:
     virtual ~AccelerometerDelegate() = default;
-    virtual void didAccelerate(const Acceleration& a) {}
+    virtual void didAccelerate(const Acceleration& /*a*/) {}
 };
 
 class Accelerometer {

@@ -25,7 +25,7 @@ public:
     GameObj& operator=(const GameObj&) = delete;
     virtual ~GameObj();
 
-    virtual void Create(int& tag, float x, float y, int kind) {}
+    virtual void Create(int& /*tag*/, float /*x*/, float /*y*/, int /*kind*/) {}
     virtual void Destroy() {}
     // Called once, on the first frame of dying.
     virtual void Deading() {}

@@ -10,7 +10,7 @@
 
 Parts::Parts(PhysicWorld* world) : GameObj(OBJ_PARTS), m_world(world) {}
 
-void Parts::Create(float x, float y, const char* frame, int kind) {
+void Parts::Create(float x, float y, const char* frame, int /*kind*/) {
     if (!frame || !*frame) return;
     if (!m_world || !m_world->m_world || !m_world->m_layer || m_sprite) return;
 

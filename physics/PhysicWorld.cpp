@@ -61,7 +61,7 @@ bool InTable(const GameObj* obj) { return obj && obj->m_type >= 0 && obj->m_type
 
 // Box2D enables every contact again before asking, so the decision is made afresh each step; a contact is only
 // ever enabled or disabled here, never altered otherwise.
-void PhysicWorld::PreSolve(b2Contact* contact, const b2Manifold* oldManifold) {
+void PhysicWorld::PreSolve(b2Contact* contact, const b2Manifold* /*oldManifold*/) {
     if (!contact || contact->GetManifold()->pointCount == 0) return;
     GameObj* a = GetGameObj(contact->GetFixtureA());
     GameObj* b = GetGameObj(contact->GetFixtureB());

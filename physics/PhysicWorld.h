@@ -20,7 +20,7 @@ class DestructionListener : public b2DestructionListener {
 public:
     ~DestructionListener() override = default;
     void SayGoodbye(b2Joint* joint) override;
-    void SayGoodbye(b2Fixture* fixture) override {}
+    void SayGoodbye(b2Fixture* /*fixture*/) override {}
 
     PhysicWorld* m_owner = nullptr;
 };
@@ -34,13 +34,13 @@ public:
     PhysicWorld(const PhysicWorld&) = delete;
     PhysicWorld& operator=(const PhysicWorld&) = delete;
 
-    void BeginContact(b2Contact* contact) override {}
-    void EndContact(b2Contact* contact) override {}
+    void BeginContact(b2Contact* /*contact*/) override {}
+    void EndContact(b2Contact* /*contact*/) override {}
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
     using b2ContactListener::PostSolve;
-    virtual void JointDestroyed(b2Joint* joint) {}
+    virtual void JointDestroyed(b2Joint* /*joint*/) {}
     // Never called by Box2D (its signature differs from the listener's); kept for callers that expect it.
-    virtual void PostSolve(const b2Contact* contact, const b2ContactImpulse* impulse) {}
+    virtual void PostSolve(const b2Contact* /*contact*/, const b2ContactImpulse* /*impulse*/) {}
     // One step: 8 velocity iterations and a single position iteration, cheap with a large pile.
     virtual void Step(float dt);
 

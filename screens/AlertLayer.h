@@ -18,8 +18,8 @@ class AlertLayer;
 class AlertDelegate {
 public:
     virtual ~AlertDelegate() = default;
-    virtual void onAlertOk(AlertLayer* alert) {}
-    virtual void onAlertCancel(AlertLayer* alert) {}
+    virtual void onAlertOk(AlertLayer* /*alert*/) {}
+    virtual void onAlertCancel(AlertLayer* /*alert*/) {}
 };
 
 enum AlertType {

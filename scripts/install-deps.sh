@@ -9,7 +9,7 @@ libbox2d-dev libsqlcipher-dev libtinyxml2-dev zlib1g-dev libminizip-dev
 libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
 default-jdk-headless
 libgtest-dev libgmock-dev googletest libbenchmark-dev
-clang libclang-rt-14-dev
+clang clang-format libclang-rt-14-dev
 xvfb xauth
 fonts-wqy-microhei fonts-comic-neue fonts-dejavu-core
 lame sox

@@ -54,7 +54,7 @@ TEST_F(WorldTest, HandlerTableHoldsExactlyTheBirdPairsBothWays) {
 }
 
 struct RayHits : b2RayCastCallback {
-    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2&, float fraction) override {
+    float ReportFixture(b2Fixture* /*fixture*/, const b2Vec2& point, const b2Vec2&, float /*fraction*/) override {
         hits.push_back(point);
         return 1; // every hit along the whole ray
     }
