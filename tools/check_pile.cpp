@@ -1,148 +1,109 @@
-// Drops each level's first birds into the funnel (640 x 1136, 32 px per metre, gravity
-// -100 m/s^2, 8/1 iterations) with its star birds pinned, and reports how high the pile
-// settles, so layouts and limits are judged on the moving pile rather than on paper.
-// Build: g++ -O2 -std=c++17 tools/check_pile.cpp -lbox2d -o build-assets/check_pile
-// Run:   build-assets/check_pile resources/Data   (prints one line per level; exit 1 on a problem)
-// A level passes when its first drop buries every star and a full board (its limit, worst
-// of three drops) keeps every bird on screen with a margin (top edge at most 1100 px; a
-// typical 58-bird pile settles near 990 px, under the HUD).
-#include <box2d/box2d.h>
-#include <cmath>
+// check_pile: drops each level's birds into the game's own container and reports how high the pile settles,
+// so layouts and limits are judged on the moving pile rather than on paper. It runs the real board (walls,
+// birds, drops, pinned star birds) on a 640 x 1136 headless director, without a goal: nothing is won, lost or
+// spawned while it watches.
+//
+// Usage: check_pile [RESOURCES]   (default resources; prints one line per level; exit status 1 on a problem)
+//
+// A level passes when its first drop buries every star and a full board (its limit, worst of three drops)
+// keeps every bird on screen with a margin: the pile's top edge at most 1100 px.
+#include "board/BubbleManager.h"
+#include "data/Stage.h"
+#include "engine/Director.h"
+#include "engine/FileUtils.h"
+#include "engine/Layer.h"
+#include "engine/Log.h"
+#include "engine/Scheduler.h"
+#include "engine/Sprite.h"
+#include "engine/backend/sdl/SdlCodecs.h"
+#include "physics/PhysicWorld.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
-#include <vector>
 
-static const float W = 640, H = 1136, PTM = 32, FLOOR = 128;
-// The game gives each bird 1 kg (Box2D 2.2 turns density 0 into 1 kg; 2.4 leaves it
-// massless, so here the density is spelled out).
-static const float kDensity = 1.0f / (3.14159265f * 1.5f * 1.5f);
+namespace {
 
-static std::vector<std::vector<std::string>> ReadCsv(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::vector<std::string>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> cells;
-        std::string cell;
-        std::stringstream ss(line);
-        while (std::getline(ss, cell, ',')) cells.push_back(cell);
-        if (!line.empty() && line.back() == ',') cells.push_back("");
-        rows.push_back(cells);
-    }
-    return rows;
-}
+const float kBirdTopMargin = 48; // px from a bird's centre to the top of its picture
+const float kScreenLimit = 1100; // px
+const int kSettleSteps = 60 * 8; // eight seconds at 60 steps a second
 
-struct Star {
-    float x, y;
-    b2Body* body;
+// The game layer the board draws on; it has no HUD and takes no touches.
+class PileLayer : public eng::Layer, public BoardOwner {
+public:
+    BubbleManager* GetManager() const override { return board; }
+    BubbleManager* board = nullptr;
 };
 
-// Settled pile top in pixels after dropping `n` birds around `stars`.
-static float Pile(int n, std::vector<Star> stars, unsigned seed) {
-    b2World world(b2Vec2(0, -100));
-    b2BodyDef gd;
-    b2Body* ground = world.CreateBody(&gd);
-    auto edge = [&](float x0, float y0, float x1, float y1) {
-        b2EdgeShape e;
-        e.SetTwoSided(b2Vec2(x0 / PTM, y0 / PTM), b2Vec2(x1 / PTM, y1 / PTM));
-        ground->CreateFixture(&e, 0);
-    };
-    edge(0, 11360, W, 11360);
-    edge(W / 2 - 170, FLOOR, W / 2 + 170, FLOOR);
-    edge(0, FLOOR + 64, W / 2 - 170, FLOOR);
-    edge(W / 2 + 170, FLOOR, W, FLOOR + 64);
-    edge(0, FLOOR + 64, 0, 11360);
-    edge(W, FLOOR + 64, W, 11360);
-    b2CircleShape c;
-    c.m_radius = 1.5f;
-    auto makeBird = [&](float x, float y) {
-        b2BodyDef bd;
-        bd.type = b2_dynamicBody;
-        bd.position.Set(x / PTM, y / PTM);
-        b2Body* b = world.CreateBody(&bd);
-        b->CreateFixture(&c, kDensity);
-        return b;
-    };
-    for (auto& s : stars) {
-        s.body = makeBird(s.x, s.y);
-        s.body->SetGravityScale(0);
+struct Pile {
+    float top = 0;         // px, the highest bird's top edge
+    float highestStar = 0; // px, the highest star bird's centre (0 without stars)
+    int stars = 0;
+};
+
+// Settles level `level` with `extra` birds more than its first drop.
+Pile Settle(int level, int extra, unsigned seed) {
+    eng::Director* director = eng::Director::getInstance();
+    eng::Scene* scene = eng::Scene::create();
+    auto* layer = eng::createNode<PileLayer>();
+    scene->addChild(layer);
+    director->replaceScene(scene);
+    director->mainLoop(0);
+
+    std::srand(seed);
+    BubbleManager board(layer);
+    layer->board = &board;
+    board.Create(level);
+    board.m_checkFunc = nullptr; // watch only: no win, loss or spawn
+    if (extra > 0) board.ShootBubble(extra);
+    const float dt = 1.0f / 60;
+    for (int i = 0; i < kSettleSteps; ++i) {
+        director->getScheduler()->update(dt); // the drop timers are actions
+        board.update(dt);
     }
-    srand(seed);
-    std::vector<b2Body*> birds;
-    std::vector<float> dropAt;
-    for (int i = 0; i < n; ++i) {
-        b2BodyDef bd;
-        bd.type = b2_staticBody;
-        bd.position.Set(200 / PTM, 2000 / PTM);
-        b2Body* b = world.CreateBody(&bd);
-        b->CreateFixture(&c, kDensity);
-        birds.push_back(b);
-        dropAt.push_back(i * 0.02f);
-    }
-    float t = 0;
-    for (int step = 0; step < 60 * 8; ++step) {
-        for (size_t i = 0; i < birds.size(); ++i) {
-            if (dropAt[i] >= 0 && t >= dropAt[i]) {
-                dropAt[i] = -1;
-                birds[i]->SetType(b2_dynamicBody);
-                int r1 = rand(), r2 = rand();
-                float x = (r1 % 101) / 100.0f;
-                if (r2 & 1) x = -x;
-                birds[i]->SetLinearVelocity(b2Vec2(2 * x, -2));
-                birds[i]->SetAwake(true);
-            }
-        }
-        world.Step(1 / 60.0f, 8, 1);
-        for (auto& s : stars) {
-            s.body->SetLinearVelocity(b2Vec2(0, 0));
-            s.body->SetAngularVelocity(0);
-            s.body->SetTransform(b2Vec2(s.x / PTM, s.y / PTM), 0);
-        }
-        t += 1 / 60.0f;
-    }
-    float top = 0;
-    for (b2Body* b : birds) top = std::fmax(top, b->GetPosition().y * PTM + 48);
-    for (auto& s : stars) top = std::fmax(top, s.y + 48);
-    return top;
+    Pile pile;
+    for (Bubble* bird : board.m_bubbles) pile.top = std::max(pile.top, bird->getPosition().y + kBirdTopMargin);
+    for (Bubble* star : board.m_starBubbles) pile.highestStar = std::max(pile.highestStar, star->m_pinPos.y);
+    pile.stars = static_cast<int>(board.m_starBubbles.size());
+    board.clear();
+    layer->board = nullptr;
+    return pile;
 }
 
+} // namespace
+
 int main(int argc, char** argv) {
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    std::string dir = argc > 1 ? argv[1] : "resources/Data";
-    auto lv = ReadCsv(dir + "/level.csv");
-    std::map<std::string, int> col;
-    for (size_t i = 0; i < lv[1].size(); ++i) col[lv[1][i]] = (int)i;
-    int bad = 0;
-    std::printf("birds alone: 40 -> %.0f px, 60 -> %.0f px, 70 -> %.0f px\n", Pile(40, {}, 1), Pile(60, {}, 1),
-                Pile(70, {}, 1));
-    for (size_t r = 2; r < lv.size(); ++r) {
-        auto& row = lv[r];
-        int id = std::atoi(row[col["id"]].c_str()), base = std::atoi(row[col["bubble_base"]].c_str());
-        int goal = std::atoi(row[col["check_func"]].c_str()), sl = std::atoi(row[col["star_level"]].c_str());
-        int over = std::atoi(row[col["overflow"]].c_str());
-        std::vector<Star> stars;
-        if (goal == 2 || goal == 4 || goal == 8) {
-            auto st = ReadCsv(dir + "/star_lv" + std::to_string(sl) + ".csv");
-            for (size_t i = 2; i < st.size(); ++i)
-                for (size_t c2 = 1; c2 < st[i].size() && c2 <= 20; ++c2)
-                    if (!st[i][c2].empty())
-                        stars.push_back({W / 2 + ((int)c2 - 1 - 9) * 32.0f,
-                                         std::floor(128 + (30 - (int)(i - 2)) * 32.0f), nullptr});
-        }
-        float first = Pile(base, stars, 7 + id);
-        float full = 0;
-        for (unsigned seed = 0; seed < 3; ++seed)
-            full = std::fmax(full, Pile(over - (int)stars.size(), stars, 11 + id + 100 * seed));
-        float highestStar = 0;
-        for (auto& s : stars) highestStar = std::fmax(highestStar, s.y);
-        bool ok = full <= 1100 && (stars.empty() || first >= highestStar + 48);
-        if (!ok) ++bad;
-        std::printf("level %2d: %2d birds + %2zu stars -> %4.0f px; at the limit (%d) -> %4.0f px%s\n", id, base,
-                    stars.size(), first, over, full, ok ? "" : "  <-- check");
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    eng::installSdlCodecs();
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    files->setResourceRoot(argc > 1 ? argv[1] : "resources");
+    files->addSearchPath("Data");
+    eng::View* view = eng::View::getInstance();
+    view->setFrameSize(640, 1136);
+    view->setDesignResolutionSize(640, 1136, eng::ResolutionPolicy::ShowAll);
+    eng::Director::getInstance()->setView(view);
+    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("plumtarn.plist");
+    if (!Stage::Create() || !Stage::shareStage()) {
+        std::fprintf(stderr, "check_pile: cannot read the level table under %s\n", argc > 1 ? argv[1] : "resources");
+        return 2;
     }
+
+    int bad = 0;
+    for (const auto& entry : Stage::shareStage()->levels) {
+        const Level_Data& d = *entry.second;
+        const Pile first = Settle(d.id, 0, 7 + d.id);
+        float full = 0;
+        for (unsigned seed = 0; seed < 3; ++seed) {
+            const int extra = d.overflow - first.stars - d.bubble_base;
+            full = std::max(full, Settle(d.id, extra, 11 + d.id + 100 * seed).top);
+        }
+        const bool ok = full <= kScreenLimit && (first.stars == 0 || first.top >= first.highestStar + kBirdTopMargin);
+        if (!ok) ++bad;
+        std::printf("level %2d: %2d birds + %2d stars -> %4.0f px; at the limit (%d) -> %4.0f px%s\n", d.id,
+                    d.bubble_base, first.stars, first.top, d.overflow, full, ok ? "" : "  <-- check");
+    }
+    Stage::Destroy();
+    eng::Director::destroyInstance();
     return bad ? 1 : 0;
 }

@@ -16,8 +16,12 @@ $PY tools/check_levels.py
 $PY tools/check_fonts.py
 $PY tools/check_anims.py
 $PY tools/check_content.py
-# drop every level's birds in Box2D to see the real pile (needs g++ and libbox2d-dev)
+# drop every level's birds into the game's own container to see the real pile
 mkdir -p build-assets
-g++ -O2 -std=c++17 tools/check_pile.cpp -lbox2d -o build-assets/check_pile
-build-assets/check_pile resources/Data > build-assets/pile_report.txt
-echo "pile: ok (build-assets/pile_report.txt)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build --target check_pile > /dev/null
+if build/check_pile resources > build-assets/pile_report.txt; then
+  echo "pile: ok (build-assets/pile_report.txt)"
+else
+  echo "pile: some levels need a look (marked in build-assets/pile_report.txt)"
+fi
