@@ -75,3 +75,9 @@ void StopMusic() {
     g_currentMusic.clear();
     audio()->stopBackgroundMusic(false);
 }
+
+void ResetSound() {
+    g_sfxVolume = g_musicVolume = 1.0f;
+    g_currentMusic.clear();
+    g_musicLoop = false;
+}

@@ -12,3 +12,5 @@ unsigned int PlayEffect(const char* name);
 void PlayMusic(const char* name, bool loop);
 void ResumeMusic();
 void StopMusic();
+// Both volumes back to full and no current music, as in a new process; no audio call is made.
+void ResetSound();

@@ -1,6 +1,7 @@
 #include "platform/ObjCalls.h"
 
 #include "engine/Jni.h"
+#include "engine/Utf8.h"
 
 #include <cstring>
 #include <string>
@@ -120,8 +121,20 @@ void CopyPackageName(JNIEnv* env, jstring name) {
 void ObjCalls::SetClock(Clock clock) { g_clock = clock; }
 
 void ObjCalls::SetPackageName(const char* name) {
-    std::strncpy(g_packageName, name ? name : "", sizeof g_packageName - 1);
-    g_packageName[sizeof g_packageName - 1] = '\0';
+    // Cut where a whole character ends: a name cut inside a character would not be UTF-8 any more.
+    const std::string kept = eng::utf8Prefix(name ? name : "", sizeof g_packageName - 1);
+    std::memcpy(g_packageName, kept.c_str(), kept.size() + 1);
+}
+
+void ObjCalls::Reset() {
+    g_packageName[0] = '\0';
+    g_tablet = false;
+    g_bannerVisible = false;
+    g_lastInterstitial = 0;
+    g_deviceId.clear();
+    g_playerId.clear();
+    g_playerName.clear();
+    g_clock = nullptr;
 }
 
 const char* ObjCalls::GetPackageName() { return g_packageName; }

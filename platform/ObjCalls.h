@@ -42,8 +42,10 @@ public:
     static bool IsGameCenterAvailable();
     static void CheckAppUpdate(bool);
 
-    // Copies at most 255 characters (what the Java side's calls do).
+    // Keeps at most 255 bytes of the name (what the Java side's calls do), never half a character.
     static void SetPackageName(const char* name);
+    // Every value the bridge keeps back to its start, as in a new process.
+    static void Reset();
 
     // The clock of the interstitial wait; null restores the C library's time. Tests drive it.
     using Clock = std::time_t (*)();

@@ -20,7 +20,7 @@ namespace {
 
 // The test font of the UI tests, written once into a temporary resource folder.
 struct FontFolder {
-    uitest::TempDir dir;
+    TempDir dir;
     FontFolder() {
         uitest::TestFont::write(dir, "", "bench");
         FileUtils::getInstance()->setResourceRoot(dir.path());

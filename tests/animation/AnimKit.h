@@ -10,10 +10,11 @@
 #include "engine/Renderer.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "tests/support/GameWorld.h"
+#include "tests/support/TempDir.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,10 +107,8 @@ inline std::string TwoKey(const std::string& name, const std::string& k0, const 
 class AnimTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/plumtarn-anim-XXXXXX";
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        m_dir = pattern;
+        ASSERT_FALSE(m_tmp.path().empty());
+        m_dir = m_tmp.path();
         WriteSheet();
         eng::FileUtils::getInstance()->setResourceRoot(m_dir);
         LoadSheet();
@@ -121,15 +120,7 @@ protected:
         d->mainLoop(1.0 / 60);
     }
 
-    void TearDown() override {
-        SprX_Manager::Destroy();
-        eng::Director::destroyInstance();
-        eng::AutoreleasePool::drain();
-        eng::SpriteFrameCache::destroyInstance();
-        eng::TextureCache::destroyInstance();
-        eng::FileUtils::destroyInstance();
-        RemoveTree(m_dir);
-    }
+    void TearDown() override { ReleaseGameWorld(); }
 
     void Write(const std::string& name, const std::string& bytes) const {
         std::string path = m_dir + "/" + name;
@@ -148,6 +139,7 @@ protected:
 
     void LoadSheet() const { eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet.plist"); }
 
+    TempDir m_tmp;
     std::string m_dir;
     eng::Scene* m_scene = nullptr;
     int m_docs = 0;
@@ -173,24 +165,6 @@ private:
                   frame("c.png", "{{24,0},{8,16}}", "{8,16}") +
                   "</dict><key>metadata</key><dict><key>format</key><integer>2</integer>"
                   "<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>");
-    }
-
-    static void RemoveTree(const std::string& path) {
-        if (path.empty()) return;
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0) return;
-        if (S_ISDIR(st.st_mode)) {
-            if (DIR* d = opendir(path.c_str())) {
-                while (dirent* e = readdir(d)) {
-                    std::string n = e->d_name;
-                    if (n != "." && n != "..") RemoveTree(path + "/" + n);
-                }
-                closedir(d);
-            }
-            rmdir(path.c_str());
-        } else {
-            unlink(path.c_str());
-        }
     }
 };
 

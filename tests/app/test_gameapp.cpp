@@ -6,6 +6,7 @@
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/backend/headless/HeadlessHost.h"
+#include "tests/support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,7 @@ TEST(GameAppTest, DesignResolutionFollowsTheScreenShape) {
 
 class GameAppLaunchTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        eng::Director::destroyInstance();
-        eng::FileUtils::destroyInstance();
-        eng::SpriteFrameCache::destroyInstance();
-        eng::TextureCache::destroyInstance();
-        eng::NotificationCenter::destroyInstance();
-        eng::AudioEngine::destroyInstance();
-    }
+    void TearDown() override { ReleaseGameWorld(); }
 };
 
 TEST_F(GameAppLaunchTest, LaunchConfiguresViewResourcesAndTiming) {

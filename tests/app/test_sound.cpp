@@ -1,5 +1,6 @@
 #include "app/Sound.h"
 #include "engine/Audio.h"
+#include "tests/support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ protected:
         SetMusVol(1);
         audio->clear();
     }
-    void TearDown() override { eng::AudioEngine::destroyInstance(); }
+    void TearDown() override { ReleaseGameWorld(); }
     eng::RecordingAudioBackend* audio = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "tests/support/GameWorld.h"
 #include "tests/support/TempDir.h"
 
 #include <SDL.h>
@@ -31,13 +32,7 @@ protected:
         eng::View::getInstance()->setFrameSize(640, 1136);
         eng::Director::getInstance()->setView(eng::View::getInstance());
     }
-    void TearDown() override {
-        eng::Director::destroyInstance();
-        eng::BMFontConfiguration::purgeCache();
-        eng::SpriteFrameCache::destroyInstance();
-        eng::TextureCache::destroyInstance();
-        eng::FileUtils::destroyInstance();
-    }
+    void TearDown() override { ReleaseGameWorld(); }
     void png(const std::string& name, int w, int h) {
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
         IMG_SavePNG(s, (dir + "/" + name).c_str());

@@ -45,12 +45,7 @@ inline Level_Data MakeLevel(int id, int initFunc, int checkFunc) {
 // The game layer of board tests: it forwards debris to its board and steps it every frame.
 class BoardLayer : public eng::Layer, public BoardHost, public BoardOwner {
 public:
-    static BoardLayer* create() {
-        auto* l = new BoardLayer();
-        l->init();
-        l->autorelease();
-        return l;
-    }
+    static BoardLayer* create() { return eng::createNode<BoardLayer>(); }
     void GenParts(float x, float y, const char* frame, int kind) override {
         if (manager) manager->GenParts(x, y, frame, kind);
     }

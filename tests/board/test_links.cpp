@@ -3,6 +3,8 @@
 
 #include "physics/Parts.h"
 
+#include <cmath>
+
 namespace {
 
 const eng::Color3B kChained(166, 166, 166);
@@ -109,6 +111,20 @@ TEST_F(BoardTest, StepBackOntoABirdThatIsNotThePredecessor) {
     EXPECT_EQ(board()->m_linkList.size(), 3u);
     EXPECT_EQ(board()->m_linkList.back(), c);
     EXPECT_EQ(TintOf(d), kNormal);
+}
+
+// Touching birds are 3 m apart; whatever the direction, they are around each other. At 5.01 m they never are.
+TEST_F(BoardTest, ABirdThreeMetresAwayIsAlwaysAroundAndOneAtFivePointZeroOneNever) {
+    for (int deg = 0; deg < 360; deg += 5) {
+        Board(1);
+        const float a = deg * b2_pi / 180;
+        Bubble* centre = Place(0, 50, 50);
+        Bubble* near = Place(0, 50 + 3 * std::cos(a), 50 + 3 * std::sin(a));
+        Place(0, 50 + 5.01f * std::cos(a + 0.05f), 50 + 5.01f * std::sin(a + 0.05f));
+        std::vector<Bubble*> found;
+        board()->GetArounds(centre, found);
+        EXPECT_EQ(found, std::vector<Bubble*>{near}) << deg << " degrees";
+    }
 }
 
 TEST_F(BoardTest, TouchOnEmptySpaceStartsNoChain) {

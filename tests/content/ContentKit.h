@@ -3,6 +3,7 @@
 // else (no loose resource folder), with the game's search paths; the lists of every resource the game names.
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "tests/support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -143,10 +144,7 @@ protected:
         files->addSearchPath("Data/EN");
         files->addSearchPath("Data/TC");
     }
-    void TearDown() override {
-        eng::FileUtils::destroyInstance();
-        eng::setMessageBoxHandler(nullptr);
-    }
+    void TearDown() override { ReleaseGameWorld(); }
 
     // The resource is found in the archive (not on disk) and can be read; its bytes.
     static std::string ReadFromArchive(const std::string& name) {

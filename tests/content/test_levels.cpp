@@ -44,10 +44,6 @@ protected:
         stage = Stage::shareStage();
         ASSERT_NE(stage, nullptr);
     }
-    void TearDown() override {
-        Stage::Destroy();
-        ArchiveTest::TearDown();
-    }
     // Birds one spawn adds: the timer's batch, or the most a burst brings (net 0 when it replaces the burst).
     static int Batch(const Level_Data& d) { return d.init_func == 1 ? d.add_count : d.max_add; }
     int StarCount(const Level_Data& d) const {
@@ -173,13 +169,6 @@ protected:
         scene->addChild(layer);
         director->runWithScene(scene);
         director->mainLoop(1.0 / 60);
-    }
-    void TearDown() override {
-        eng::Director::destroyInstance();
-        eng::AutoreleasePool::drain();
-        eng::SpriteFrameCache::destroyInstance();
-        eng::TextureCache::destroyInstance();
-        LevelsTest::TearDown();
     }
     eng::Scene* scene = nullptr;
     eng::Layer* layer = nullptr;

@@ -35,12 +35,6 @@ using namespace content;
 
 class PicturesTest : public ArchiveTest {
 protected:
-    void TearDown() override {
-        eng::SpriteFrameCache::destroyInstance();
-        eng::TextureCache::destroyInstance();
-        eng::AutoreleasePool::drain();
-        ArchiveTest::TearDown();
-    }
     // The frame lies within its texture (turned when stored rotated) and has pixels.
     static void ExpectInside(const std::string& sheet, const std::string& name, const eng::SpriteFrame* f) {
         const eng::Rect& r = f->getRect();
@@ -122,12 +116,6 @@ protected:
         // The game has its own sheet loaded when the animations are first asked for.
         ASSERT_TRUE(eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("plumtarn.plist"));
         SprX_Manager::Create();
-    }
-    void TearDown() override {
-        SprX_Manager::Destroy();
-        eng::Director::destroyInstance();
-        eng::AutoreleasePool::drain();
-        PicturesTest::TearDown();
     }
     static const SCMLHelper::Animation* Find(const SCMLHelper::Entity* e, const std::string& name) {
         for (int i = 0; i < e->animations.Count(); ++i)
@@ -271,13 +259,6 @@ protected:
     void SetUp() override {
         ArchiveTest::SetUp();
         ASSERT_TRUE(Stage::Create());
-    }
-    void TearDown() override {
-        Stage::Destroy();
-        eng::BMFontConfiguration::purgeCache();
-        eng::TextureCache::destroyInstance();
-        eng::AutoreleasePool::drain();
-        ArchiveTest::TearDown();
     }
     struct TableDeleter {
         void operator()(xnExtstrMini* t) const {

@@ -4,6 +4,7 @@
 #include "tests/support/TempDir.h"
 
 #include "engine/FileUtils.h"
+#include "tests/support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -43,10 +44,7 @@ struct ProgressTest : ::testing::Test {
         eng::FileUtils::getInstance()->setWritablePath(dir.path());
         Fresh();
     }
-    void TearDown() override {
-        PlayerInfo::Destroy();
-        sqliteDB::Destroy();
-    }
+    void TearDown() override { ReleaseGameWorld(); }
     // A new process's view: a new record and a new connection.
     PlayerInfo* Fresh() {
         PlayerInfo::Destroy();

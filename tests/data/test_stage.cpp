@@ -3,6 +3,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
+#include "tests/support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,7 @@ struct StageTest : ::testing::Test {
         eng::setMessageBoxHandler([this](const std::string& m, const std::string& t) { boxes.emplace_back(t, m); });
         for (int id : Stage::kStarTableIds) WriteStar(id, "0,1\n");
     }
-    void TearDown() override {
-        Stage::Destroy();
-        eng::setMessageBoxHandler(nullptr);
-        eng::FileUtils::getInstance()->setResourceRoot("");
-    }
+    void TearDown() override { ReleaseGameWorld(); }
     void WriteLevels(const std::string& rows) { dir.write("level.csv", kLevelHead + rows); }
     void WriteStar(int id, const std::string& rows) {
         char name[32];

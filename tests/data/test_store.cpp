@@ -3,6 +3,7 @@
 #include "tests/support/TempDir.h"
 
 #include "engine/FileUtils.h"
+#include "tests/support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace {
 const char kPassword[] = PLUMTARN_DB_PASSWORD;
 
 struct StoreTest : ::testing::Test {
-    void TearDown() override { sqliteDB::Destroy(); }
+    void TearDown() override { ReleaseGameWorld(); }
     sqliteDB* Open() {
         sqliteDB::Destroy();
         sqliteDB::Create(path);

@@ -4,6 +4,7 @@
 
 #include "engine/Application.h"
 #include "engine/FileUtils.h"
+#include "tests/support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -101,11 +102,7 @@ struct Localized : ::testing::Test {
         dir.write("StringEN.txt", "MsgExit=Quit?\n");
         dir.write("StringTC.txt", "MsgExit=\xe9\x9b\xa2\xe9\x96\x8b?\n");
     }
-    void TearDown() override {
-        LocalizedString::Destroy();
-        eng::Application::setLanguageCode("");
-        eng::FileUtils::getInstance()->setResourceRoot("");
-    }
+    void TearDown() override { ReleaseGameWorld(); }
     TempDir dir;
 };
 

@@ -20,8 +20,7 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         director->setFixedStepUpdating(true);
-        recorder = new StepRecorder();
-        recorder->autorelease();
+        recorder = eng::createNode<StepRecorder>();
         scene->addChild(recorder);
         recorder->scheduleUpdate();
         frame(25 * kInterval); // one long step leaves the accumulator at exactly 0
@@ -151,8 +150,7 @@ TEST_F(EngineTest, KeyedTimersHonourDelayIntervalAndRepeat) {
 }
 
 TEST_F(EngineTest, PausedTargetsSkipUpdatesAndActions) {
-    auto* rec = new StepRecorder();
-    rec->autorelease();
+    auto* rec = eng::createNode<StepRecorder>();
     scene->addChild(rec);
     rec->scheduleUpdate();
     frames(2);

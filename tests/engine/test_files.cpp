@@ -3,6 +3,7 @@
 
 #include "engine/FileUtils.h"
 #include "engine/ZipArchive.h"
+#include "tests/support/GameWorld.h"
 
 #include <sys/stat.h>
 
@@ -29,7 +30,7 @@ protected:
                   {"Data/empty.txt", ""}},
                  "Pl8mT4rn");
     }
-    void TearDown() override { FileUtils::destroyInstance(); }
+    void TearDown() override { ReleaseGameWorld(); }
     TempDir dir;
     FileUtils* files = nullptr;
     std::string zipPath;

@@ -95,9 +95,7 @@ public:
         View::getInstance()->setDesignResolutionSize(640, 1136, ResolutionPolicy::ShowAll);
         d->setFixedStepUpdating(true);
         Scene* s = Scene::create();
-        layer = new TouchLog();
-        layer->init();
-        layer->autorelease();
+        layer = createNode<TouchLog>();
         layer->setTouchEnabled(true);
         layer->setKeypadEnabled(true);
         s->addChild(layer);

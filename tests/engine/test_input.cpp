@@ -94,9 +94,7 @@ TEST_F(EngineTest, LayersReceiveKeysAndTiltOnlyWhileEnabledAndRunning) {
         void keyMenuClicked() override { ++menus; }
         void didAccelerate(const Acceleration& a) override { lastX = a.x; }
     };
-    auto* layer = new Probe();
-    layer->init();
-    layer->autorelease();
+    auto* layer = createNode<Probe>();
     layer->setKeypadEnabled(true);
     layer->setAccelerometerEnabled(true);
     scene->addChild(layer);

@@ -58,9 +58,8 @@ TEST_F(EngineTest, EnterExitAndCleanup) {
         }
     };
     std::vector<std::string> log;
-    auto* probe = new Probe();
+    auto* probe = createNode<Probe>();
     probe->log = &log;
-    probe->autorelease();
     probe->retain();
     scene->addChild(probe);
     EXPECT_TRUE(probe->isRunning());

@@ -34,10 +34,6 @@ protected:
         FileUtils::getInstance()->setResourceRoot(dir.path());
         writePng(dir.file("sheet.png"), 256, 128, 0, 0, 255);
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        FileUtils::destroyInstance();
-    }
     TempDir dir;
 };
 

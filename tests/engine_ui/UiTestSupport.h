@@ -1,6 +1,6 @@
 #pragma once
-// Shared pieces of the engine UI tests (and the UI benchmarks): a temporary folder, a synthetic bitmap font
-// with known metrics, pictures written as PNG, a renderer that records what is drawn, and a running director.
+// Shared pieces of the engine UI tests (and the UI benchmarks): a synthetic bitmap font with known metrics,
+// pictures written as PNG, a renderer that records what is drawn, and a running director.
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Label.h"
@@ -10,6 +10,7 @@
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
 #include "engine/Touch.h"
+#include "tests/support/TempDir.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -28,49 +29,6 @@
 #include <vector>
 
 namespace uitest {
-
-class TempDir {
-public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/plumtarn-ui-XXXXXX";
-        if (char* made = mkdtemp(&pattern[0])) m_path = made;
-    }
-    ~TempDir() {
-        if (!m_path.empty()) remove(m_path);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-    // Writes a file, making its folders.
-    void write(const std::string& name, const std::string& bytes) const {
-        std::string full = file(name);
-        for (size_t i = m_path.size() + 1; i < full.size(); ++i)
-            if (full[i] == '/') ::mkdir(full.substr(0, i).c_str(), 0755);
-        std::ofstream out(full, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-
-private:
-    static void remove(const std::string& path) {
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0) return;
-        if (S_ISDIR(st.st_mode)) {
-            if (DIR* d = opendir(path.c_str())) {
-                while (dirent* e = readdir(d)) {
-                    std::string n = e->d_name;
-                    if (n != "." && n != "..") remove(path + "/" + n);
-                }
-                closedir(d);
-            }
-            rmdir(path.c_str());
-        } else {
-            unlink(path.c_str());
-        }
-    }
-    std::string m_path;
-};
 
 // --- pictures --------------------------------------------------------------------------------------------------
 
@@ -250,11 +208,9 @@ public:
 class ProbeLayer : public eng::Layer {
 public:
     static ProbeLayer* create(int priority = 0) {
-        auto* l = new ProbeLayer();
-        l->init();
+        ProbeLayer* l = eng::createNode<ProbeLayer>();
         l->setTouchPriority(priority);
         l->setTouchEnabled(true);
-        l->autorelease();
         return l;
     }
     bool ccTouchBegan(eng::Touch*) override {

@@ -4,6 +4,7 @@
 
 #include "engine/Audio.h"
 #include "engine/backend/sdl/MixerAudio.h"
+#include "tests/support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -83,9 +84,9 @@ protected:
     }
     void TearDown() override {
         backend.reset();
-        FileUtils::destroyInstance();
+        ReleaseGameWorld();
     }
-    uitest::TempDir dir;
+    TempDir dir;
     std::unique_ptr<MixerAudioBackend> backend;
 };
 
@@ -157,7 +158,7 @@ TEST_F(Mixer, PausingEffectsKeepsThemForResume) {
 
 TEST_F(Mixer, ReadsSoundsFromThePasswordProtectedArchive) {
 #ifdef PLUMTARN_PACKZIP
-    uitest::TempDir packed;
+    TempDir packed;
     std::string zip = packed.file("sounds.zip");
     std::string cmd = std::string(PLUMTARN_PACKZIP) + " " + dir.path() + " " + zip + " Pass1234 > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -4,6 +4,7 @@
 
 #include "engine/Action.h"
 #include "engine/Label.h"
+#include "tests/support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +23,7 @@ protected:
         TestFont::write(dir, "fonts", "test");
         FileUtils::getInstance()->setResourceRoot(dir.path());
     }
-    void TearDown() override {
-        AutoreleasePool::drain();
-        BMFontConfiguration::purgeCache();
-        TextureCache::destroyInstance();
-        FileUtils::destroyInstance();
-    }
+    void TearDown() override { ReleaseGameWorld(); }
     LabelBMFont* make(const char* text, float width = 0, TextAlignment a = TextAlignment::Left) {
         return LabelBMFont::create(text, "fonts/test.fnt", width, a);
     }
@@ -37,7 +33,7 @@ protected:
         for (const auto& q : l->glyphQuads()) out[q.line] += static_cast<char>(q.codePoint);
         return out;
     }
-    uitest::TempDir dir;
+    TempDir dir;
 };
 
 TEST_F(BMLabel, OneLineIsMeasuredByAdvances) {
@@ -230,7 +226,7 @@ TEST_F(BMLabel, FadeActionsChangeTheDrawnOpacity) {
 
 TEST_F(BMLabel, ReadsTheFontFromThePasswordProtectedArchive) {
 #ifdef PLUMTARN_PACKZIP
-    uitest::TempDir src;
+    TempDir src;
     TestFont::write(src, "Data/EN", "zipfont");
     std::string zip = src.file("test.zip");
     std::string cmd = std::string(PLUMTARN_PACKZIP) + " " + src.path() + " " + zip + " Pass1234 > /dev/null";
@@ -256,11 +252,7 @@ protected:
         FileUtils::getInstance()->setResourceRoot(dir.path());
         if (LabelTTF::defaultFontPath().empty()) GTEST_SKIP() << "no default TrueType font installed";
     }
-    void TearDown() override {
-        AutoreleasePool::drain();
-        LabelTTF::purgeFontCache();
-        FileUtils::destroyInstance();
-    }
+    void TearDown() override { ReleaseGameWorld(); }
     // Columns that hold a visible pixel: first and last.
     static std::pair<int, int> inkColumns(LabelTTF* l) {
         Texture2D* t = l->getTexture();
@@ -281,7 +273,7 @@ protected:
             for (int y = 0; y < t->getPixelsHigh(); ++y) n += t->pixelAt(x, y).a > 128;
         return n;
     }
-    uitest::TempDir dir;
+    TempDir dir;
 };
 
 TEST_F(TTFLabel, ABitmapFontNameFallsBackToTheDefaultFont) {

@@ -4,6 +4,7 @@
 
 #include "engine/Scale9Sprite.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "tests/support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,8 @@ protected:
         });
         FileUtils::getInstance()->setResourceRoot(dir.path());
     }
-    void TearDown() override {
-        AutoreleasePool::drain();
-        SpriteFrameCache::destroyInstance();
-        TextureCache::destroyInstance();
-        FileUtils::destroyInstance();
-    }
-    uitest::TempDir dir;
+    void TearDown() override { ReleaseGameWorld(); }
+    TempDir dir;
 };
 
 TEST_F(NineSlice, StartsAtThePicturesSizeWithTheMiddleThirdAsCentre) {

@@ -5,6 +5,7 @@
 #include "engine/Layer.h"
 #include "engine/TableView.h"
 #include "engine/backend/sdl/SdlRenderer.h"
+#include "tests/support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ protected:
         director.scene->addChild(table);
         director.frame();
     }
-    void TearDown() override { AutoreleasePool::drain(); }
+    void TearDown() override { ReleaseGameWorld(); }
 
     std::vector<unsigned> shown() const {
         std::vector<unsigned> out;

@@ -64,7 +64,7 @@ TEST(Window, OpensDrawsAndReadsItsPixelsBack) {
          {"libGL.so.1", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libdbus-1.so.3"})
         dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 
-    uitest::TempDir dir;
+    TempDir dir;
     HostOptions options;
     options.width = 320;
     options.height = 600; // taller than the 640 × 1136 design at half scale: bands above and below

@@ -19,13 +19,7 @@ protected:
         LocalizedString::Create();
         AddLevel(MakeLevel(1, 0, 0)); // no birds, no goal: tests set the counters they read
     }
-    void TearDown() override {
-        GameWorldTest::TearDown();
-        LocalizedString::Destroy();
-        eng::BMFontConfiguration::purgeCache();
-        eng::NotificationCenter::destroyInstance();
-        eng::Application::setLanguageCode(nullptr);
-    }
+    void TearDown() override { GameWorldTest::TearDown(); }
 
     // A tap (down and up) at a point of the design area.
     void TapAt(float x, float y) {

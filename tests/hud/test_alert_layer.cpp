@@ -13,10 +13,8 @@ namespace {
 class Screen : public eng::Layer, public AlertDelegate {
 public:
     static Screen* create() {
-        auto* s = new Screen();
-        s->init();
+        Screen* s = eng::createNode<Screen>();
         s->setTouchEnabled(true);
-        s->autorelease();
         return s;
     }
     bool ccTouchBegan(eng::Touch*) override {

@@ -19,10 +19,6 @@ protected:
         HudWorldTest::SetUp();
         AddLevel(MakeLevel(50, 0, 0)); // and every level below it
     }
-    void TearDown() override {
-        SetTitleSceneFactory(nullptr);
-        HudWorldTest::TearDown();
-    }
 
     // The pair the level list adds, run until the HUD's first frame has passed.
     void Start(int level) {

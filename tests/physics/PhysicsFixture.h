@@ -11,6 +11,7 @@
 #include "physics/GameObj.h"
 #include "physics/PhysicWorld.h"
 #include "physics/PhysicsSpriteEx.h"
+#include "tests/support/GameWorld.h"
 
 #include <SDL.h>
 #include <box2d/box2d.h>
@@ -29,12 +30,7 @@ struct DebrisRequest {
 // Stands in for the game layer: it holds a "board" that only records what it is asked to make.
 class RecordingLayer : public eng::Layer, public BoardHost {
 public:
-    static RecordingLayer* create() {
-        auto* l = new RecordingLayer();
-        l->init();
-        l->autorelease();
-        return l;
-    }
+    static RecordingLayer* create() { return eng::createNode<RecordingLayer>(); }
     void GenParts(float x, float y, const char* frame, int kind) override {
         requests.push_back({x, y, frame ? frame : "", kind});
     }
@@ -78,10 +74,7 @@ protected:
         for (auto& obj : objects) obj->Destroy();
         objects.clear();
         world.reset();
-        eng::Director::destroyInstance();
-        eng::SpriteFrameCache::destroyInstance();
-        eng::TextureCache::destroyInstance();
-        eng::AutoreleasePool::drain();
+        ReleaseGameWorld();
     }
 
     static void SetWindow(float w, float h) {

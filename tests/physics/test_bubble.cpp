@@ -4,6 +4,7 @@
 
 #include "engine/FileUtils.h"
 #include "physics/PhysicsSpriteEx.h"
+#include "tests/support/TempDir.h"
 
 #include <SDL_image.h>
 
@@ -333,17 +334,14 @@ TEST_F(BubbleTest, SpritesComeFromFramesOrFilesAndAreNullWhenNeitherExists) {
     EXPECT_EQ(PhysicsSpriteEx::create(nullptr), nullptr);
     EXPECT_EQ(PhysicsSpriteEx::create(""), nullptr);
 
-    char dir[] = "/tmp/plumtarn_physics_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string file = std::string(dir) + "/piece.png";
+    TempDir dir;
+    std::string file = dir.file("piece.png");
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 20, 10, 32, SDL_PIXELFORMAT_RGBA32);
     IMG_SavePNG(surface, file.c_str());
     SDL_FreeSurface(surface);
     PhysicsSpriteEx* s = PhysicsSpriteEx::create(file.c_str());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getContentSize(), eng::Size(20, 10));
-    unlink(file.c_str());
-    rmdir(dir);
 }
 
 } // namespace

@@ -31,19 +31,6 @@ protected:
         world->m_world->QueryAABB(&q, box);
         return q.m_fixtures;
     }
-    // The neighbours of a bird as the board collects them: the query, then at most 5 m between centres.
-    std::vector<GameObj*> around(Bubble* b) {
-        std::vector<GameObj*> out;
-        b2Vec2 c = b->getBody()->GetPosition();
-        for (b2Fixture* f : aroundFixtures(c)) {
-            GameObj* obj = PhysicWorld::GetGameObj(f);
-            if (!obj) continue;
-            b2Vec2 p = f->GetBody()->GetPosition();
-            if (p == c || b2Distance(p, c) > 5) continue;
-            out.push_back(obj);
-        }
-        return out;
-    }
 };
 
 TEST_F(QueryTest, PicksTheDynamicCircleUnderThePoint) {
@@ -70,22 +57,6 @@ TEST_F(QueryTest, WhereTwoBirdsOverlapOneOfThemIsPicked) {
     Bubble* b = bird(11, 20);
     b2Fixture* f = pick(b2Vec2(10.5f, 20));
     EXPECT_TRUE(f == a->m_fixture || f == b->m_fixture);
-}
-
-// Touching birds are 3 m apart; whatever the direction, they are around each other. At 5.01 m they never are.
-TEST_F(QueryTest, ABirdThreeMetresAwayIsAlwaysAroundAndOneAtFivePointZeroOneNever) {
-    Bubble* centre = bird(50, 50);
-    for (int deg = 0; deg < 360; deg += 5) {
-        float a = deg * b2_pi / 180;
-        Bubble* near = bird(50 + 3 * std::cos(a), 50 + 3 * std::sin(a));
-        Bubble* far = bird(50 + 5.01f * std::cos(a + 0.05f), 50 + 5.01f * std::sin(a + 0.05f));
-        std::vector<GameObj*> found = around(centre);
-        EXPECT_EQ(found.size(), 1u) << deg << " degrees";
-        EXPECT_TRUE(!found.empty() && found[0] == near) << deg << " degrees";
-        near->Destroy();
-        far->Destroy();
-        objects.resize(1); // deletes both, keeps the centre bird
-    }
 }
 
 TEST_F(QueryTest, AroundLeavesOutTheBirdItselfAndBodiesThatDoNotMove) {

@@ -3,6 +3,7 @@
 #include "platform/ObjCalls.h"
 
 #include "engine/Jni.h"
+#include "tests/support/GameWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ struct Bridge : ::testing::Test {
     void TearDown() override {
         EXPECT_FALSE(g_env->ExceptionCheck()) << "a Java exception was left pending";
         g_env->ExceptionClear();
-        ObjCalls::SetClock(nullptr);
+        ReleaseGameWorld();
     }
 
     static void CallJava(const char* name, const char* signature, ...) {

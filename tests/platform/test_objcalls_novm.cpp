@@ -59,4 +59,24 @@ TEST(BridgeWithoutVm, BannerFlagAndPackageNameStillHold) {
     EXPECT_STREQ(ObjCalls::GetPackageName(), "");
 }
 
+// The cut at 255 bytes falls inside a character: the whole character goes, so the name stays UTF-8.
+TEST(BridgeWithoutVm, APackageNameCutNeverSplitsACharacter) {
+    const std::string twoByte = "\xC3\xA9"; // é
+    const struct {
+        std::string name;
+        size_t kept;
+    } cases[] = {
+        {std::string(254, 'p') + twoByte, 254},              // é would need bytes 255 and 256
+        {std::string(253, 'p') + twoByte + "x", 255},        // é ends at byte 255
+        {std::string(252, 'p') + "\xE2\x82\xAC" + "x", 255}, // € ends at byte 255
+        {std::string(253, 'p') + "\xE2\x82\xAC", 253},       // € would end at byte 256
+    };
+    for (const auto& c : cases) {
+        ObjCalls::SetPackageName(c.name.c_str());
+        EXPECT_EQ(std::string(ObjCalls::GetPackageName()), c.name.substr(0, c.kept));
+    }
+    ObjCalls::Reset();
+    EXPECT_STREQ(ObjCalls::GetPackageName(), "");
+}
+
 } // namespace

@@ -14,12 +14,7 @@ namespace {
 // Stands in for the HUD: records what the game layer asks of it, with the frame it was asked on.
 class FakeHud : public eng::Layer, public GameHud {
 public:
-    static FakeHud* create() {
-        auto* h = new FakeHud();
-        h->init();
-        h->autorelease();
-        return h;
-    }
+    static FakeHud* create() { return eng::createNode<FakeHud>(); }
     void UpdateScore(int) override { ++scoreCalls; }
     void ShowResult(bool won, int stars, int score) override { results.push_back({frameNow, won, stars, score}); }
     struct Result {

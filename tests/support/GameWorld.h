@@ -1,7 +1,11 @@
 #pragma once
-// Gives back everything the game's singletons and caches hold, so each test starts clean and the sanitizer
-// runs see only real leaks.
+// The one reset of everything the process keeps between tests: the game's singletons and caches, the engine's
+// instances, the sound settings, the bridge's values, the scene factories, the language, the seed. Every test
+// kit's tear-down ends with it, so each test starts as a new process would and the sanitizer runs see only
+// real leaks. Safe to call when nothing was made.
 #include "animation/SprX_Manager.h"
+#include "app/GameApp.h"
+#include "app/Sound.h"
 #include "data/LocalizedString.h"
 #include "data/PlayerInfo.h"
 #include "data/Stage.h"
@@ -16,6 +20,9 @@
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
+#include "platform/ObjCalls.h"
+#include "screens/GameScene.h"
+#include "screens/TitleSceneHook.h"
 
 inline void ReleaseGameWorld() {
     if (eng::Director::exists()) eng::Director::destroyInstance();
@@ -27,10 +34,18 @@ inline void ReleaseGameWorld() {
     eng::SpriteFrameCache::destroyInstance();
     eng::TextureCache::destroyInstance();
     eng::BMFontConfiguration::purgeCache();
+    eng::LabelTTF::purgeFontCache();
     eng::AutoreleasePool::drain();
+    eng::View::destroyInstance();
     eng::FileUtils::destroyInstance();
     eng::NotificationCenter::destroyInstance();
     eng::AudioEngine::destroyInstance();
     eng::Application::setLanguageCode("");
     eng::setMessageBoxHandler(nullptr);
+    eng::setFixedRandomSeed(false, 0);
+    ResetSound();
+    ObjCalls::Reset();
+    GameApp::SetFirstScene(nullptr);
+    SetTitleSceneFactory(nullptr);
+    GameScene::s_flashCountdown = 0;
 }
