@@ -42,7 +42,93 @@ uint8_t ToOpacity(float value) {
     return static_cast<uint8_t>(value);
 }
 
+float Clamp01(float v) { return v > 0 ? (v < 1 ? v : 1) : 0; } // NaN gives 0
+
+// The angle a fraction f of the way from one key's angle to the next, turning the way the first key spins.
+float TweenAngle(float from, float to, int32_t spin, float f) {
+    if (spin == 0) return from;
+    float delta = to - from;
+    if (spin > 0) {
+        if (delta < 0) delta += 360;
+    } else if (delta > 0) {
+        delta -= 360;
+    }
+    return from + f * delta;
+}
+
+Placement Mix(const Placement& a, const Placement& b, int32_t spin, float f) {
+    Placement p;
+    p.x = a.x + f * (b.x - a.x);
+    p.y = a.y + f * (b.y - a.y);
+    p.angle = TweenAngle(a.angle, b.angle, spin, f);
+    p.scale_x = a.scale_x + f * (b.scale_x - a.scale_x);
+    p.scale_y = a.scale_y + f * (b.scale_y - a.scale_y);
+    p.a = a.a + f * (b.a - a.a);
+    return p;
+}
+
+void ReadPlacement(const tinyxml2::XMLElement* e, Placement& p) {
+    ReadFloat(e, "x", p.x);
+    ReadFloat(e, "y", p.y);
+    ReadFloat(e, "angle", p.angle);
+    ReadFloat(e, "scale_x", p.scale_x);
+    ReadFloat(e, "scale_y", p.scale_y);
+    ReadFloat(e, "a", p.a);
+}
+
 } // namespace
+
+// --- Curve, Placement ----------------------------------------------------------------------------------------------
+
+void Curve::Init(const tinyxml2::XMLElement* element) {
+    const char* name = element->Attribute("curve_type");
+    if (!name) return;
+    static const struct {
+        const char* name;
+        Type type;
+    } kTypes[] = {
+        {"instant", Instant}, {"quadratic", Quadratic}, {"cubic", Cubic}, {"quartic", Quartic}, {"quintic", Quintic}};
+    type = Linear; // also for the types not read ("bezier")
+    for (const auto& t : kTypes)
+        if (std::strcmp(name, t.name) == 0) type = t.type;
+    const char* names[] = {"c1", "c2", "c3", "c4"};
+    for (int i = 0; i < 4; ++i) ReadFloat(element, names[i], c[i]);
+}
+
+float Curve::Apply(float u) const {
+    const float v = 1 - u;
+    switch (type) {
+    case Linear: return u;
+    case Instant: return u >= 1 ? 1.0f : 0.0f;
+    case Quadratic: return 2 * v * u * c[0] + u * u;
+    case Cubic: return 3 * v * v * u * c[0] + 3 * v * u * u * c[1] + u * u * u;
+    case Quartic: return 4 * v * v * v * u * c[0] + 6 * v * v * u * u * c[1] + 4 * v * u * u * u * c[2] + u * u * u * u;
+    case Quintic:
+        return 5 * v * v * v * v * u * c[0] + 10 * v * v * v * u * u * c[1] + 10 * v * v * u * u * u * c[2] +
+            5 * v * u * u * u * u * c[3] + u * u * u * u * u;
+    }
+    return u;
+}
+
+Placement Placement::InSpaceOf(const Placement& parent) const {
+    const double radians = double(parent.angle) * 3.14159265358979323846 / 180.0;
+    const float c = float(std::cos(radians)), s = float(std::sin(radians));
+    const float px = x * parent.scale_x, py = y * parent.scale_y;
+    const bool mirrored = (parent.scale_x < 0) != (parent.scale_y < 0);
+    Placement out;
+    out.x = parent.x + c * px - s * py;
+    out.y = parent.y + s * px + c * py;
+    out.angle = parent.angle + (mirrored ? -angle : angle);
+    out.scale_x = parent.scale_x * scale_x;
+    out.scale_y = parent.scale_y * scale_y;
+    out.a = parent.a * a;
+    return out;
+}
+
+bool Placement::IsFinite() const {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(angle) && std::isfinite(scale_x) &&
+        std::isfinite(scale_y) && std::isfinite(a);
+}
 
 // --- File --------------------------------------------------------------------------------------------------------
 
@@ -57,6 +143,8 @@ void File::Init(const tinyxml2::XMLElement* element, bool frameCache) {
     ReadString(element, "name", name);
     ReadFloat(element, "width", width);
     ReadFloat(element, "height", height);
+    ReadFloat(element, "pivot_x", pivot_x);
+    ReadFloat(element, "pivot_y", pivot_y);
     MakeSprite();
 }
 
@@ -66,6 +154,8 @@ void File::Clone(const File* source) {
     name = source->name;
     width = source->width;
     height = source->height;
+    pivot_x = source->pivot_x;
+    pivot_y = source->pivot_y;
     useFrameCache = source->useFrameCache;
     MakeSprite();
 }
@@ -111,11 +201,19 @@ void Folder::Clone(const Folder* source) {
     }
 }
 
-// --- ObjectRef, Object ----------------------------------------------------------------------------------------------
+// --- BoneRef, ObjectRef, Object -------------------------------------------------------------------------------------
+
+void BoneRef::Init(const tinyxml2::XMLElement* element) {
+    ReadInt(element, "id", id);
+    ReadInt(element, "parent", parent);
+    ReadInt(element, "timeline", timeline);
+    ReadInt(element, "key", key);
+}
 
 void ObjectRef::Init(const tinyxml2::XMLElement* element) {
     if (!element) return;
     ReadInt(element, "id", id);
+    ReadInt(element, "parent", parent);
     ReadInt(element, "timeline", timeline);
     ReadInt(element, "key", key);
     ReadInt(element, "z_index", z_index);
@@ -124,6 +222,7 @@ void ObjectRef::Init(const tinyxml2::XMLElement* element) {
 void ObjectRef::Clone(const ObjectRef* source) {
     if (!source) return;
     id = source->id;
+    parent = source->parent;
     timeline = source->timeline;
     key = source->key;
     z_index = source->z_index;
@@ -133,6 +232,10 @@ void Object::Init(const tinyxml2::XMLElement* element, SpriterNode* node) {
     if (!element) return;
     ReadInt(element, "folder", folder);
     ReadInt(element, "file", file);
+    if (const File* image = node ? node->getFile(folder, file) : nullptr) {
+        pivot_x = image->pivot_x;
+        pivot_y = image->pivot_y;
+    }
     ReadFloat(element, "x", x);
     ReadFloat(element, "y", y);
     ReadFloat(element, "angle", angle);
@@ -167,8 +270,11 @@ void Key::Init(const tinyxml2::XMLElement* element, SpriterNode* node) {
     if (!element) return;
     ReadInt(element, "id", id);
     ReadFloat(element, "time", time, 1000.0);
-    int spin = 0;
-    spinCounterClockwise = !(element->QueryIntAttribute("spin", &spin) == tinyxml2::XML_SUCCESS && spin == -1);
+    int value = 1;
+    if (element->QueryIntAttribute("spin", &value) == tinyxml2::XML_SUCCESS)
+        spin = value == -1 ? -1 : value == 0 ? 0 : 1;
+    spinCounterClockwise = spin != -1;
+    curve.Init(element);
     for (const auto* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (std::strcmp(child->Name(), "object_ref") == 0) {
             auto* ref = new ObjectRef();
@@ -178,6 +284,12 @@ void Key::Init(const tinyxml2::XMLElement* element, SpriterNode* node) {
             auto* object = new Object();
             object->Init(child, node);
             objects.Add(object);
+        } else if (std::strcmp(child->Name(), "bone_ref") == 0) {
+            boneRefs.emplace_back();
+            boneRefs.back().Init(child);
+        } else if (std::strcmp(child->Name(), "bone") == 0 && !hasBone) {
+            hasBone = true;
+            ReadPlacement(child, bone);
         }
     }
 }
@@ -187,6 +299,12 @@ void Key::Clone(const Key* source, SpriterNode* node) {
     id = source->id;
     time = source->time;
     spinCounterClockwise = source->spinCounterClockwise;
+    spin = source->spin;
+    curve = source->curve;
+    hasBone = source->hasBone;
+    bone = source->bone;
+    boneRefs = source->boneRefs;
+    for (BoneRef& ref : boneRefs) ref.posed = false;
     for (int i = 0; i < source->objectRefs.Count(); ++i) {
         auto* ref = new ObjectRef();
         ref->Clone(source->objectRefs.At(i));
@@ -202,21 +320,33 @@ void Key::Clone(const Key* source, SpriterNode* node) {
 void Timeline::Init(const tinyxml2::XMLElement* element, SpriterNode* node) {
     if (!element) return;
     ReadInt(element, "id", id);
+    if (const char* kind = element->Attribute("object_type"))
+        type = std::strcmp(kind, "sprite") == 0 ? Sprites : std::strcmp(kind, "bone") == 0 ? Bones : Undrawn;
     for (const auto* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
         auto* key = new Key();
         key->Init(child, node);
         keys.Add(key);
     }
+    ForgetImagesUnlessSprites();
 }
 
 void Timeline::Clone(const Timeline* source, SpriterNode* node) {
     if (!source) return;
     id = source->id;
+    type = source->type;
     for (int i = 0; i < source->keys.Count(); ++i) {
         auto* key = new Key();
         key->Clone(source->keys.At(i), node);
         keys.Add(key);
     }
+    ForgetImagesUnlessSprites();
+}
+
+void Timeline::ForgetImagesUnlessSprites() {
+    if (type == Sprites) return;
+    // Points, boxes and the like name no image; their objects would otherwise show folder 0, file 0.
+    for (int k = 0; k < keys.Count(); ++k)
+        for (int o = 0; o < keys.At(k)->GetObjectCount(); ++o) keys.At(k)->GetObject(o)->sprite = nullptr;
 }
 
 // --- Animation ---------------------------------------------------------------------------------------------------
@@ -250,6 +380,7 @@ void Animation::Clone(const Animation* source, SpriterNode* node) {
     name = source->name;
     length = source->length;
     looping = source->looping;
+    followTimelines = source->followTimelines;
     offset = source->offset;
     Restart();
     if (source->mainline) {
@@ -331,6 +462,23 @@ void Animation::Update(float dt) {
 
 void Animation::Pose() {
     if (!mainline) return;
+    if (followTimelines) PoseTimelines();
+    else PosePairs();
+}
+
+void Animation::PoseAt(float seconds) {
+    if (!(seconds > 0)) seconds = 0; // also NaN
+    if (looping && length > 0) seconds = std::fmod(seconds, length);
+    else if (seconds > length) seconds = length;
+    time = seconds;
+    // The last key that has begun, so that the pose is the tween around `seconds` and never one that lags.
+    currentKey = 0;
+    const int n = mainline ? mainline->GetKeyframeCount() : 0;
+    while (currentKey + 1 < n && mainline->GetKeyframe(currentKey + 1)->GetTime() <= time) ++currentKey;
+    Pose();
+}
+
+void Animation::PosePairs() {
     const int n = mainline->GetKeyframeCount();
     if (currentKey < 0 || currentKey >= n) return;
     // A looping animation's last key leads back to the first, which then counts as being at `length`.
@@ -378,13 +526,7 @@ void Animation::Pose() {
 
         eng::Vec2 position(offset.x + (oA->x + f * (oB->x - oA->x)) / g_fSpriterScale,
                            offset.y + (oA->y + f * (oB->y - oA->y)) / g_fSpriterScale);
-        float delta = oB->angle - oA->angle;
-        if (timelineKeyA->IsSpinCounterClockwise()) {
-            if (delta < 0) delta += 360;
-        } else if (delta > 0) {
-            delta -= 360;
-        }
-        float angle = oA->angle + g * delta;
+        float angle = TweenAngle(oA->angle, oB->angle, timelineKeyA->spin, g);
         if (angle >= 360) angle -= 360;
         const float sx = oA->scale_x + f * (oB->scale_x - oA->scale_x);
         const float sy = oA->scale_y + f * (oB->scale_y - oA->scale_y);
@@ -403,9 +545,150 @@ void Animation::Pose() {
     }
 }
 
+const Key* Animation::Tween(int32_t timeline, int32_t key, float t, const Key*& next, float& factor) const {
+    const Timeline* line = timelines.At(timeline);
+    const Key* from = line ? line->GetKeyframe(key) : nullptr;
+    if (!from) return nullptr;
+    next = from;
+    factor = 0;
+    const int n = line->GetKeyframeCount();
+    const int after = key + 1 < n ? key + 1 : (looping ? 0 : -1);
+    if (after < 0) return from; // the last key of a single pass holds
+    next = line->GetKeyframe(after);
+    // A looping timeline's first key comes again one length later.
+    const float until = next->GetTime() + (after <= key ? length : 0.0f);
+    if (until > from->GetTime()) factor = from->curve.Apply(Clamp01((t - from->GetTime()) / (until - from->GetTime())));
+    return from;
+}
+
+void Animation::PoseTimelines() {
+    const int n = mainline->GetKeyframeCount();
+    if (n == 0) return;
+    // The mainline key at the time: the last one that has begun (keys are in time order).
+    int k = currentKey >= 0 && currentKey < n ? currentKey : 0;
+    if (mainline->GetKeyframe(k)->GetTime() > time) k = 0;
+    while (k + 1 < n && mainline->GetKeyframe(k + 1)->GetTime() <= time) ++k;
+    currentKey = k;
+    Key* key = mainline->GetKeyframe(k);
+
+    // The mainline key's curve eases the time until the next mainline key; the timelines are read at that time.
+    float t = time;
+    const float start = key->GetTime();
+    const float end = k + 1 < n ? mainline->GetKeyframe(k + 1)->GetTime() : looping ? length : start;
+    if (key->curve.type != Curve::Linear && end > start)
+        t = start + key->curve.Apply(Clamp01((time - start) / (end - start))) * (end - start);
+
+    // Parents come before their children in a key, as the editor writes them; a bone whose parent is not an
+    // earlier, posed bone is left out, and so is everything under it.
+    const int bones = static_cast<int>(key->boneRefs.size());
+    for (int i = 0; i < bones; ++i) {
+        BoneRef& bone = key->boneRefs[static_cast<size_t>(i)];
+        bone.posed = false;
+        const Key* next = nullptr;
+        float f = 0;
+        const Key* from = Tween(bone.timeline, bone.key, t, next, f);
+        if (!from || !from->hasBone) continue;
+        Placement p = Mix(from->bone, next->hasBone ? next->bone : from->bone, from->spin, f);
+        if (bone.parent >= 0) {
+            if (bone.parent >= i || !key->boneRefs[static_cast<size_t>(bone.parent)].posed) continue;
+            p = p.InSpaceOf(key->boneRefs[static_cast<size_t>(bone.parent)].world);
+        }
+        if (!p.IsFinite()) continue;
+        bone.world = p;
+        bone.posed = true;
+    }
+
+    for (int i = 0; i < key->GetObjectRefCount(); ++i) {
+        ObjectRef* ref = key->GetObjectRef(i);
+        ref->posed = false;
+        const Key* next = nullptr;
+        float f = 0;
+        const Key* from = Tween(ref->timeline, ref->key, t, next, f);
+        const Object* oA = from ? from->GetObject(0) : nullptr;
+        if (!oA || !oA->sprite) continue;
+        const Object* oB = next->GetObject(0) ? next->GetObject(0) : oA;
+        Placement p = Mix(oA->GetPlacement(), oB->GetPlacement(), from->spin, f);
+        if (ref->parent >= 0) {
+            if (ref->parent >= bones || !key->boneRefs[static_cast<size_t>(ref->parent)].posed) continue;
+            p = p.InSpaceOf(key->boneRefs[static_cast<size_t>(ref->parent)].world);
+        }
+        if (!p.IsFinite()) continue;
+        // A pivot slides only while the image stays the same.
+        const float g = oA->folder == oB->folder && oA->file == oB->file ? f : 0.0f;
+        ref->world = p;
+        ref->pivot =
+            eng::Vec2(oA->pivot_x + g * (oB->pivot_x - oA->pivot_x), oA->pivot_y + g * (oB->pivot_y - oA->pivot_y));
+        ref->sprite = oA->sprite;
+        ref->posed = true;
+    }
+}
+
 void Animation::Render(eng::Renderer& renderer, const eng::AffineTransform& toWorld, uint8_t parentOpacity,
                        const eng::Color3B& parentColor) const {
     if (!mainline) return;
+    if (followTimelines) RenderTimelines(renderer, toWorld, parentOpacity, parentColor);
+    else RenderPairs(renderer, toWorld, parentOpacity, parentColor);
+}
+
+void Animation::RenderTimelines(eng::Renderer& renderer, const eng::AffineTransform& toWorld, uint8_t parentOpacity,
+                                const eng::Color3B& parentColor) const {
+    const Key* key = mainline->GetKeyframe(currentKey);
+    if (!key) return;
+    // Each object's pose goes onto its sprite just before it is drawn, so objects that show the same image
+    // each appear with their own.
+    for (int i = 0; i < key->GetObjectRefCount(); ++i) {
+        const ObjectRef* ref = key->GetObjectRef(i);
+        if (!ref->posed || !ref->sprite) continue;
+        eng::Sprite* s = ref->sprite;
+        s->setPosition(eng::Vec2(offset.x + ref->world.x / g_fSpriterScale, offset.y + ref->world.y / g_fSpriterScale));
+        s->setRotation(-ref->world.angle);
+        s->setScaleX(ref->world.scale_x);
+        s->setScaleY(ref->world.scale_y);
+        s->setOpacity(ToOpacity(ref->world.a * opacity));
+        s->setAnchorPoint(ref->pivot);
+        s->setColor(blinkOn ? eng::Color3B::red() : color);
+        if (blend) s->setBlendFunc(eng::BlendFunc::additive());
+        s->visit(renderer, toWorld, parentOpacity, parentColor);
+    }
+}
+
+bool Animation::UsesEditorFeatures() const {
+    const int n = mainline ? mainline->GetKeyframeCount() : 0;
+    for (int k = 0; k < n; ++k) {
+        const Key* key = mainline->GetKeyframe(k);
+        if (!key->boneRefs.empty() || key->curve.type != Curve::Linear) return true;
+        // The editor keeps naming an object's last key in the mainline keys that follow until the object is
+        // keyed again, while the object goes on moving towards its timeline's next key. Read pose to pose, it
+        // would stand still instead.
+        const Key* following = mainline->GetKeyframe(k + 1 < n ? k + 1 : looping ? 0 : -1);
+        for (int i = 0; i < key->GetObjectRefCount(); ++i) {
+            const ObjectRef* ref = key->GetObjectRef(i);
+            if (ref->parent >= 0) return true;
+            const ObjectRef* then = following ? following->GetObjectRef(i) : nullptr;
+            const Timeline* line = timelines.At(ref->timeline);
+            if (then && line && then->timeline == ref->timeline && then->key == ref->key &&
+                line->GetKeyframeCount() > 1 && (looping || ref->key < line->GetKeyframeCount() - 1))
+                return true;
+        }
+    }
+    for (int t = 0; t < timelines.Count(); ++t) {
+        const Timeline* line = timelines.At(t);
+        if (line->type != Timeline::Sprites) return true;
+        for (int k = 0; k < line->GetKeyframeCount(); ++k)
+            if (line->GetKeyframe(k)->curve.type != Curve::Linear) return true;
+    }
+    return false;
+}
+
+void Animation::FollowTimelines() {
+    followTimelines = true;
+    for (int k = 0; mainline && k < mainline->GetKeyframeCount(); ++k)
+        mainline->GetKeyframe(k)->objectRefs.StableSort(
+            [](const ObjectRef& a, const ObjectRef& b) { return a.z_index < b.z_index; });
+}
+
+void Animation::RenderPairs(eng::Renderer& renderer, const eng::AffineTransform& toWorld, uint8_t parentOpacity,
+                            const eng::Color3B& parentColor) const {
     const Key* key = mainline->GetKeyframe(currentKey);
     if (!key) return;
     for (int i = 0; i < key->GetObjectRefCount(); ++i) {
@@ -424,12 +707,20 @@ void Entity::Clone(const Entity* source, SpriterNode* node) {
     if (!source) return;
     id = source->id;
     name = source->name;
+    hasEditorNodes = source->hasEditorNodes;
     current = source->current;
     for (int i = 0; i < source->animations.Count(); ++i) {
         auto* animation = new Animation();
         animation->Clone(source->animations.At(i), node);
         animations.Add(animation);
     }
+}
+
+void Entity::DecideReading() {
+    bool editor = hasEditorNodes;
+    for (int i = 0; i < animations.Count() && !editor; ++i) editor = animations.At(i)->UsesEditorFeatures();
+    if (!editor) return;
+    for (int i = 0; i < animations.Count(); ++i) animations.At(i)->FollowTimelines();
 }
 
 int Entity::FindAnimation(const char* animationName) const {

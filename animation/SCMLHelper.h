@@ -1,10 +1,19 @@
 #pragma once
 // The records of a loaded SCML animation: image folders and files, entities, animations, timelines, keys and
-// the objects they pose. Every record owns its children. References between records are positions in the
-// lists (not the files' "id" attributes), so playback only follows indexes and never looks anything up by name.
+// the bones and objects they pose. Every record owns its children. References between records are positions in
+// the lists (not the files' "id" attributes), so playback only follows indexes and never looks anything up by
+// name.
+//
+// A mainline is read in one of two ways. Files of the old subset (sprites posed directly, no bones, none of the
+// editor's extras) tween each object from its pose in one mainline key to its pose at the same position in the
+// next mainline key. Files that use bones or the editor's extras are read as the editor means them: a mainline
+// key only says which key of each timeline is current, every bone and object tweens along its own timeline to
+// that timeline's next key, and children are placed in the space of their parent bone. The choice is made per
+// entity (Entity::DecideReading).
 #include "engine/Renderer.h"
 #include "engine/Types.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,6 +61,10 @@ public:
     void Add(T* item) { m_items.push_back(item); }
     int Count() const { return static_cast<int>(m_items.size()); }
     T* At(int i) const { return i >= 0 && i < Count() ? m_items[static_cast<size_t>(i)] : nullptr; }
+    template <class Less>
+    void StableSort(Less less) {
+        std::stable_sort(m_items.begin(), m_items.end(), [&](const T* x, const T* y) { return less(*x, *y); });
+    }
     void Clear() {
         for (T* item : m_items) delete item;
         m_items.clear();
@@ -66,6 +79,8 @@ struct File {
     int32_t id = 0;
     std::string name;
     float width = 0, height = 0;
+    // The image's own pivot, used by objects whose key gives none; the same defaults as an object's.
+    float pivot_x = 0, pivot_y = 1;
     bool useFrameCache = false;
     eng::Sprite* sprite = nullptr;
 
@@ -93,12 +108,61 @@ struct Folder {
     File* GetFile(int i) const { return files.At(i); }
 };
 
-// One entry of a mainline key: which timeline key poses this object.
-struct ObjectRef {
+// How a key eases into the next one: "curve_type" with the control values "c1" ... "c4". Quadratic to quintic
+// are one-dimensional Bezier curves from 0 to 1 through the control values.
+struct Curve {
+    enum Type : uint8_t { Linear, Instant, Quadratic, Cubic, Quartic, Quintic };
+    Type type = Linear;
+    float c[4] = {0, 0, 0, 0};
+
+    void Init(const tinyxml2::XMLElement* element);
+    // The eased factor of a linear factor u in [0, 1].
+    float Apply(float u) const;
+};
+
+// Where a bone or an object sits in its parent's space (or, once composed, in the animation's): position,
+// angle in degrees counter-clockwise, scale and alpha.
+struct Placement {
+    float x = 0, y = 0;
+    float angle = 0;
+    float scale_x = 1, scale_y = 1;
+    float a = 1;
+
+    // This placement, given relative to `parent`, moved into the space `parent` itself is given in: the
+    // position goes through the parent's rotation and scale, angles add (turned the other way under a
+    // mirroring parent, one whose two scales differ in sign), scales and alpha multiply.
+    Placement InSpaceOf(const Placement& parent) const;
+    bool IsFinite() const;
+};
+
+// One bone of a mainline key: which timeline key poses it, and its parent bone (a position in the key's bone
+// references, -1 for none). Playback keeps the bone's composed pose here.
+struct BoneRef {
     int32_t id = 0;
+    int32_t parent = -1;
     int32_t timeline = 0;
     int32_t key = 0;
-    int32_t z_index = 0; // drawing follows the order of the references, not this
+
+    // --- playback ---
+    Placement world;
+    bool posed = false;
+
+    void Init(const tinyxml2::XMLElement* element);
+};
+
+// One entry of a mainline key: which timeline key poses this object, and under which bone.
+struct ObjectRef {
+    int32_t id = 0;
+    int32_t parent = -1; // a position in the key's bone references; -1: the animation's own space
+    int32_t timeline = 0;
+    int32_t key = 0;
+    int32_t z_index = 0; // files of the old subset draw in the order of the references, not by this
+
+    // --- playback, when timelines are followed: the composed pose, put on the sprite when it is drawn ---
+    Placement world;
+    eng::Vec2 pivot;
+    eng::Sprite* sprite = nullptr; // not owned
+    bool posed = false;
 
     void Init(const tinyxml2::XMLElement* element);
     void Clone(const ObjectRef* source);
@@ -109,12 +173,14 @@ struct Object {
     int32_t folder = 0;
     int32_t file = 0;
     float x = 0, y = 0;
-    float angle = 0; // degrees, counter-clockwise
-    float pivot_x = 0, pivot_y = 1;
+    float angle = 0;                // degrees, counter-clockwise
+    float pivot_x = 0, pivot_y = 1; // when the key gives none: the file's pivot
     int32_t z_index = 0;
     float scale_x = 1, scale_y = 1;
     float a = 1;
     eng::Sprite* sprite = nullptr; // the node's sprite of (folder, file); not owned
+
+    Placement GetPlacement() const { return Placement{x, y, angle, scale_x, scale_y, a}; }
 
     void Init(const tinyxml2::XMLElement* element, SpriterNode* node);
     void Clone(const Object* source, SpriterNode* node);
@@ -124,8 +190,16 @@ struct Key {
     int32_t id = 0;
     float time = 0; // seconds
     bool spinCounterClockwise = true;
+    // Which way angles turn towards the next key: 1 counter-clockwise, -1 clockwise, 0 not at all.
+    int32_t spin = 1;
+    Curve curve;
+    // --- a timeline key: the object, or the bone, it poses ---
     List<Object> objects;
+    bool hasBone = false;
+    Placement bone;
+    // --- a mainline key ---
     List<ObjectRef> objectRefs;
+    std::vector<BoneRef> boneRefs;
 
     void Init(const tinyxml2::XMLElement* element, SpriterNode* node);
     void Clone(const Key* source, SpriterNode* node);
@@ -139,13 +213,21 @@ struct Key {
 
 // A timeline, or the mainline.
 struct Timeline {
+    // What a timeline's keys pose ("object_type"): images, bones, or something that is never drawn (points,
+    // boxes, sounds, ...).
+    enum Type : uint8_t { Sprites, Bones, Undrawn };
+
     int32_t id = 0;
+    Type type = Sprites;
     List<Key> keys;
 
     void Init(const tinyxml2::XMLElement* element, SpriterNode* node);
     void Clone(const Timeline* source, SpriterNode* node);
     int GetKeyframeCount() const { return keys.Count(); }
     Key* GetKeyframe(int i) const { return keys.At(i); }
+
+private:
+    void ForgetImagesUnlessSprites();
 };
 
 struct Animation {
@@ -156,6 +238,9 @@ struct Animation {
     bool looping = true;
     Timeline* mainline = nullptr;
     List<Timeline> timelines;
+    // Each bone and object follows its own timeline (the editor's reading); otherwise objects tween from one
+    // mainline key's pose to the next one's. Decided for the whole entity once it is read.
+    bool followTimelines = false;
 
     // --- playback ---
     float time = 0;
@@ -181,9 +266,17 @@ struct Animation {
     void Update(float dt);
     // Poses the sprites for the current time, choosing the keys around it; fires nothing.
     void Pose();
+    // Jumps to `seconds` from the start (wrapped into a pass when looping, else held at the end) and poses
+    // there; fires nothing. For previews and tests.
+    void PoseAt(float seconds);
     void Render(eng::Renderer& renderer, const eng::AffineTransform& toWorld, uint8_t parentOpacity,
                 const eng::Color3B& parentColor) const;
     void Restart();
+    // Anything beyond the old subset: bones, parents, curves, timelines of anything but images, or a mainline
+    // that names one key of an object in two mainline keys in a row while its timeline goes on.
+    bool UsesEditorFeatures() const;
+    // Makes the animation follow its timelines; each mainline key then draws its objects by "z_index".
+    void FollowTimelines();
     bool IsDone() const { return done; }
     void SetPosition(const eng::Vec2& p) { offset = p; }
     void SetBlend() { blend = true; }
@@ -196,6 +289,17 @@ private:
     Key* TimelineKey(const ObjectRef* ref) const;
     Object* FirstObject(const ObjectRef* ref) const;
 
+    // The two readings of the mainline (see the top of this file).
+    void PosePairs();
+    void PoseTimelines();
+    void RenderPairs(eng::Renderer& renderer, const eng::AffineTransform& toWorld, uint8_t parentOpacity,
+                     const eng::Color3B& parentColor) const;
+    void RenderTimelines(eng::Renderer& renderer, const eng::AffineTransform& toWorld, uint8_t parentOpacity,
+                         const eng::Color3B& parentColor) const;
+    // The timeline key a reference names and the factor towards that timeline's next key at `t` (seconds from
+    // the start), eased by the key's curve; null when the reference leads nowhere.
+    const Key* Tween(int32_t timeline, int32_t key, float t, const Key*& next, float& factor) const;
+
     // Counts restarts, so that an update can tell that one of its callbacks played this animation anew.
     unsigned m_restarts = 0;
 };
@@ -205,6 +309,8 @@ struct Entity {
     int32_t id = 0;
     std::string name;
     List<Animation> animations;
+    // The entity had children other than animations (the editor's object infos, character maps, variables).
+    bool hasEditorNodes = false;
 
     // --- playback ---
     int32_t current = 0;
@@ -222,6 +328,9 @@ struct Entity {
         if (animation) animations.Add(animation);
     }
     void Clone(const Entity* source, SpriterNode* node);
+    // Once every child is read: an entity that uses anything beyond the old subset follows its timelines in
+    // every animation.
+    void DecideReading();
 
     Animation* CurrentAnimation() const { return animations.At(current); }
     void PlayAnimation(const char* animationName);

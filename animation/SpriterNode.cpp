@@ -94,12 +94,19 @@ bool SpriterNode::initWithData(const char* data, size_t size, const char* path) 
                     entity->SetId(id);
                     const char* name = child->Attribute("name");
                     entity->SetName(name ? name : "");
-                    // Objects resolve their sprites from the folders read so far.
+                    // Objects resolve their sprites from the folders read so far. The editor's other children of
+                    // an entity (object infos, character maps, variables) are not animations.
                     for (const tinyxml2::XMLNode* a = child->FirstChild(); a; a = a->NextSibling()) {
+                        const tinyxml2::XMLElement* e = a->ToElement();
+                        if (e && std::strcmp(e->Name(), "animation") != 0) {
+                            entity->hasEditorNodes = true;
+                            continue;
+                        }
                         auto* animation = new Animation();
-                        animation->Init(a->ToElement(), this);
+                        animation->Init(e, this);
                         entity->AddAnimation(animation);
                     }
+                    entity->DecideReading();
                     entities.Add(entity);
                 }
             }
@@ -128,9 +135,13 @@ bool SpriterNode::initWithBase(SpriterNode* base) {
     return true;
 }
 
-eng::Sprite* SpriterNode::getSprite(int folder, int file) const {
+const SCMLHelper::File* SpriterNode::getFile(int folder, int file) const {
     const Folder* f = folders.At(folder);
-    const SCMLHelper::File* record = f ? f->GetFile(file) : nullptr;
+    return f ? f->GetFile(file) : nullptr;
+}
+
+eng::Sprite* SpriterNode::getSprite(int folder, int file) const {
+    const SCMLHelper::File* record = getFile(folder, file);
     return record ? record->sprite : nullptr;
 }
 
@@ -212,6 +223,15 @@ void SpriterNode::Play(const char* name, bool loop) {
 
 void SpriterNode::PlayNext() {
     Playing([](Entity* e) { e->NextAnimation(); });
+}
+
+void SpriterNode::PoseAt(float seconds) {
+    Entity* entity = GetEntity();
+    Animation* animation = entity ? entity->CurrentAnimation() : nullptr;
+    if (!animation) return;
+    animation->opacity = entity->opacity;
+    animation->blinkOn = entity->blinkOn;
+    animation->PoseAt(seconds);
 }
 
 std::string SpriterNode::GetActionName() const {

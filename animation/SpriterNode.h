@@ -1,7 +1,7 @@
 #pragma once
 // A sprite node that plays a cut-out animation loaded from an SCML file: every frame it advances the current
-// animation, poses its image sprites between the two mainline keys around the play time and draws them itself,
-// in document order, inside its own coordinate space.
+// animation, poses its bones and image sprites for the play time and draws the images itself, inside its own
+// coordinate space (the two ways a mainline is read are told at the top of SCMLHelper.h).
 #include "animation/SCMLHelper.h"
 #include "engine/Sprite.h"
 
@@ -38,12 +38,16 @@ public:
     bool initWithData(const char* data, size_t size, const char* path);
     bool initWithBase(SpriterNode* base);
     eng::Sprite* getSprite(int folder, int file) const;
+    // The image record of that file, or null when either position is out of range.
+    const SCMLHelper::File* getFile(int folder, int file) const;
 
     // --- playback, on the current entity ---
     void Play(int index);
     void Play(const char* name);
     void Play(const char* name, bool loop);
     void PlayNext();
+    // Poses the current animation `seconds` from its start, firing no callback: previews and tests.
+    void PoseAt(float seconds);
     std::string GetActionName() const;
     int CurFrame(int index) const;
     bool Finish() const;

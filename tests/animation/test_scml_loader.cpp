@@ -223,6 +223,18 @@ std::string Main(const std::string& k0, const std::string& k1) {
 }
 const std::string kGood = Anim(Main(Ref("timeline=\"0\" key=\"0\""), Ref("timeline=\"0\" key=\"1\"")), kLine);
 
+// One mainline key holding `refs`; timeline 0 moves a bone, timeline 1 shows a.png, timeline 2 a bone with
+// numbers too large to compose.
+std::string Boned(const std::string& refs) {
+    return Anim("<mainline><key>" + refs + "</key></mainline>",
+                "<timeline object_type=\"bone\"><key><bone x=\"10\"/></key><key time=\"500\"><bone x=\"20\" "
+                "angle=\"nan\"/></key></timeline>"
+                "<timeline><key><object folder=\"0\" file=\"0\" x=\"1e38\"/></key></timeline>"
+                "<timeline object_type=\"bone\"><key><bone x=\"3e38\" scale_x=\"1e30\" scale_y=\"inf\"/></key>"
+                "</timeline>");
+}
+std::string BoneRef(const char* attrs) { return std::string("<bone_ref ") + attrs + "/>"; }
+
 std::vector<BrokenCase> BrokenCases() {
     return {
         {"valid", kGood, 1},
@@ -256,6 +268,19 @@ std::vector<BrokenCase> BrokenCases() {
               "angle=\"1e300\" a=\"-1e39\" scale_x=\"1e39\"/></key></timeline>",
               "length=\"1e300\" looping=\"\""),
          1},
+        {"bone with an object", Boned(BoneRef("timeline=\"0\"") + Ref("parent=\"0\" timeline=\"1\"")), 1},
+        {"bone whose parent comes after it",
+         Boned(BoneRef("parent=\"1\"") + BoneRef("") + Ref("parent=\"0\" timeline=\"1\"") +
+               Ref("parent=\"1\" timeline=\"1\"")),
+         1},
+        {"bone that is its own parent", Boned(BoneRef("parent=\"0\"") + Ref("parent=\"0\" timeline=\"1\"")), 0},
+        {"object under a missing bone",
+         Boned(BoneRef("") + Ref("parent=\"5\" timeline=\"1\"") + Ref("parent=\"-7\" timeline=\"1\"")), 1},
+        {"bone on a timeline of images", Boned(BoneRef("timeline=\"1\"") + Ref("parent=\"0\" timeline=\"1\"")), 0},
+        {"object on a timeline of bones", Boned(BoneRef("") + Ref("timeline=\"0\"")), 0},
+        {"bone keys out of range", Boned(BoneRef("key=\"9\"") + BoneRef("timeline=\"-1\"")), 0},
+        {"numbers that overflow when composed", Boned(BoneRef("timeline=\"2\"") + Ref("parent=\"0\" timeline=\"1\"")),
+         0},
         {"mainline key times going backwards",
          Anim("<mainline><key time=\"900\">" + Ref("") + "</key><key time=\"100\">" + Ref("key=\"1\"") +
                   "</key></mainline>",

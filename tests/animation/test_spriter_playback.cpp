@@ -56,6 +56,7 @@ TEST_F(PlaybackTest, SpinDirection) {
         {10, 350, "spin=\"-1\"", 5},   // clockwise through 0: -20
         {10, 350, "spin=\"1\"", 95},   // counter-clockwise the long way: +340
         {350, 10, "spin=\"-1\"", 265}, // clockwise the long way: -340
+        {10, 350, "spin=\"0\"", 10},   // no turning until the next key
     };
     for (const Case& c : cases) {
         auto node = Load(Doc(TwoKey("s", "angle=\"" + std::to_string(c.from) + "\"",
