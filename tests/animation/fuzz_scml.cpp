@@ -39,6 +39,10 @@ void Exercise(SpriterNode* node, eng::Renderer& renderer) {
             node->update(dt);
             node->visit(renderer, eng::AffineTransform::identity(), 255, eng::Color3B::white());
         }
+        for (float t : {0.37f, 1e30f, -1.0f}) {
+            node->PoseAt(t);
+            node->visit(renderer, eng::AffineTransform::identity(), 255, eng::Color3B::white());
+        }
     }
     node->Blink(0.5f, 0.1f);
     node->setFlipX(true);
