@@ -11,6 +11,7 @@ namespace {
 PlayerInfo* g_player = nullptr;
 
 const char kSaveDataKey[] = "SaveData";
+const char kSoundOnKey[] = "sound_on";
 
 struct LevelKeys {
     char completed[32];
@@ -49,7 +50,7 @@ bool PlayerInfo::Load() {
     sqliteDB* store = sqliteDB::Share();
     if (!store->getBoolForKey(kSaveDataKey, false) && LoadBin()) Save();
 
-    // One shared lock for the 150 reads instead of one each.
+    // One shared lock for all the reads instead of one each.
     bool grouped = store->beginTransaction(false);
     for (int n = 1; n <= kLevelCount; ++n) {
         LevelKeys keys = KeysFor(n);
@@ -58,6 +59,7 @@ bool PlayerInfo::Load() {
         record.score = store->getIntegerForKey(keys.score, 0);
         record.stars = store->getIntegerForKey(keys.stars, 0);
     }
+    soundOn = store->getBoolForKey(kSoundOnKey, true);
     if (grouped) store->commitTransaction();
     return true;
 }
@@ -76,6 +78,8 @@ void PlayerInfo::Save() {
     store->setBoolForKey(kSaveDataKey, true);
     if (grouped) store->commitTransaction();
 }
+
+void PlayerInfo::SaveSound() { sqliteDB::Share()->setBoolForKey(kSoundOnKey, soundOn); }
 
 bool PlayerInfo::LoadBin() {
     std::string path = eng::FileUtils::getInstance()->getWritablePath() + "Plumtarn.dat";

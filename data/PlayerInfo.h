@@ -1,6 +1,6 @@
 #pragma once
 // The player's progress: a plain record the screens read and change directly, restored from the store once
-// and written back whole on every win.
+// and written back whole on every win. It also keeps the title screen's sound setting.
 #include <cstdint>
 
 struct LevelRecord {
@@ -23,6 +23,8 @@ public:
     void Save();
     // The legacy "Plumtarn.dat" of earlier versions; true only when the whole file was read.
     bool LoadBin();
+    // Stores soundOn alone (the title's sound button changes nothing else).
+    void SaveSound();
 
     int64_t GetTotalScore() const;
     int64_t GetTotalStars() const;
@@ -32,4 +34,5 @@ public:
     int32_t curLevel = 0; // 0-based level being played; not stored
     int32_t legacyHeader[7] = {};
     LevelRecord records[kLevelCount] = {};
+    bool soundOn = true; // music and effects; a store from before the setting existed means on
 };

@@ -40,6 +40,7 @@ eng::Scene* CreateLevelScene(int level) {
     if (!PlayerInfo::share()) {
         PlayerInfo::Create();
         PlayerInfo::share()->Load();
+        SetSoundOn(PlayerInfo::share()->soundOn);
     }
     PlayerInfo::share()->curLevel = level - 1;
     SprX_Manager::Create();

@@ -129,6 +129,32 @@ TEST_F(ProgressTest, SaveWritesEveryKeyAndLoadRestores) {
     }
 }
 
+TEST_F(ProgressTest, SoundSettingIsStoredAloneAndOlderStoresMeanOn) {
+    // A store written before the setting existed: progress, no sound key.
+    PlayerInfo* p = Fresh();
+    p->records[0] = LevelRecord{true, 120, 0};
+    p->Save();
+    ASSERT_EQ(Stored().count("sound_on"), 0u);
+    EXPECT_TRUE(Loaded()->soundOn);
+
+    struct Case {
+        bool on;
+        const char* stored;
+    };
+    for (const Case& c : {Case{false, "0"}, Case{true, "1"}}) {
+        p = Loaded();
+        p->soundOn = c.on;
+        p->records[1].score = 999; // not saved: SaveSound writes the setting only
+        p->SaveSound();
+        auto rows = Stored();
+        EXPECT_EQ(rows.size(), 152u);
+        EXPECT_EQ(rows["sound_on"], c.stored);
+        EXPECT_EQ(rows["level_2_score"], "0");
+        EXPECT_EQ(Loaded()->soundOn, c.on);
+    }
+    EXPECT_EQ(Loaded()->records[0].score, 120);
+}
+
 TEST_F(ProgressTest, LegacyFileIsMigratedOnce) {
     for (size_t size : {size_t(628), size_t(700)}) { // bytes past 628 are ignored
         SCOPED_TRACE(size);

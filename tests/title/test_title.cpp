@@ -5,6 +5,7 @@
 #include "engine/Menu.h"
 #include "screens/AlertLayer.h"
 #include "screens/GameScene.h"
+#include "screens/InitWorld.h"
 #include "screens/StartLayer.h"
 #include "screens/UILayer.h"
 
@@ -144,6 +145,33 @@ TEST_F(StartLayerTest, SoundButtonSwitchesBothVolumesBetweenFullAndSilent) {
         EXPECT_FLOAT_EQ(GetMusVol(), c.after) << c.stored;
         EXPECT_FLOAT_EQ(GetSfxVol(), c.after) << c.stored;
         EXPECT_EQ(overlay->isVisible(), c.overlayAfter) << c.stored;
+    }
+}
+
+TEST_F(StartLayerTest, SoundSettingIsKeptAcrossStarts) {
+    // A start as the splash makes it: progress loaded from the store, then the title.
+    auto start = [this] {
+        Restart(1136);
+        Run(InitWorld::scene());
+        seconds(3.5f);
+        title = nullptr;
+        for (eng::Node* c : director->getRunningScene()->getChildren())
+            if (auto* t = dynamic_cast<StartLayer*>(c)) title = t;
+        ASSERT_NE(title, nullptr);
+        seconds(1.0f);
+    };
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        start();
+        Press(StartLayer::kSoundTag);
+        ASSERT_EQ(GetMusVol() > 0.5f, on);
+        start();
+        EXPECT_FLOAT_EQ(GetMusVol(), on ? 1 : 0);
+        EXPECT_FLOAT_EQ(GetSfxVol(), on ? 1 : 0);
+        EXPECT_EQ(Button(StartLayer::kSoundTag)->getChildByTag(StartLayer::kSoundTag)->isVisible(), !on);
+        audio()->clear();
+        Press(StartLayer::kMoreGamesTag);
+        EXPECT_EQ(CountCalls("playEffect"), on ? 1 : 0) << "the click is heard only with sound on";
     }
 }
 
