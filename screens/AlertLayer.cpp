@@ -94,14 +94,20 @@ bool AlertLayer::init(const char* /*title*/, const char* text, int tag, AlertDel
 }
 
 void AlertLayer::alertFunc(eng::Ref* sender) {
-    auto* node = dynamic_cast<eng::Node*>(sender);
-    if (!node) return;
+    if (auto* node = dynamic_cast<eng::Node*>(sender)) Answer(node->getTag());
+}
+
+void AlertLayer::Dismiss() {
+    if (getTag() != -1) Answer(kCancelTag);
+}
+
+void AlertLayer::Answer(int buttonTag) {
     // The delegate may take the dialog's screen down while it answers; the dialog stays alive to finish here.
     retain();
     autorelease();
     if (m_delegate) {
-        if (node->getTag() == kOkTag) m_delegate->onAlertOk(this);
-        else if (node->getTag() == kCancelTag) m_delegate->onAlertCancel(this);
+        if (buttonTag == kOkTag) m_delegate->onAlertOk(this);
+        else if (buttonTag == kCancelTag) m_delegate->onAlertCancel(this);
     }
     PlayEffect("click.mp3");
     // Answered once: a second tap during the fade-out finds a dialog that no longer answers.

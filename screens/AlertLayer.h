@@ -49,6 +49,8 @@ public:
 
     // The callback of every button of the dialog.
     void alertFunc(eng::Ref* sender);
+    // The back key over the dialog: it answers Cancel, whatever its buttons, and closes. Nothing once answered.
+    void Dismiss();
 
     // The ready-go countdown: answers OK (only) about 2.6 s after it is created, then removes itself. The first
     // argument is unused.
@@ -66,4 +68,8 @@ public:
     AlertType m_alertType = ALERT_OK_CANCEL;
     AlertDelegate* m_delegate = nullptr; // not owned
     std::string m_text;
+
+private:
+    // Tells the delegate (0 OK, 1 Cancel, other tags nothing), then fades out and removes itself.
+    void Answer(int buttonTag);
 };

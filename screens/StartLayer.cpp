@@ -288,13 +288,24 @@ void StartLayer::onAlertCancel(AlertLayer*) {
     ObjCalls::MediumAdsVisibled(false);
 }
 
+AlertLayer* StartLayer::TopDialog() const {
+    const auto& children = getChildren();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* dialog = dynamic_cast<AlertLayer*>(*it)) return dialog;
+    return nullptr;
+}
+
 void StartLayer::keyBackClicked() {
     if (getParent() && getParent()->getChildByTag(kGameTag)) return; // a level is being played
+    if (AlertLayer* dialog = TopDialog()) {
+        // Back closes the dialog that is up; one still fading out takes the key too, so none opens over it.
+        dialog->Dismiss();
+        return;
+    }
     if (getChildByTag(kLevelMenuTag)) {
         menuCallbackCloseLvl(nullptr);
         return;
     }
-    if (getChildByTag(kExitDialogTag)) return;
     OpenExitDialog();
 }
 

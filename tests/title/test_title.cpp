@@ -210,9 +210,37 @@ TEST_F(StartLayerTest, MoreGamesShowsTheNoticeWithItsText) {
     EXPECT_FALSE(director->isEnded());
 }
 
+TEST_F(StartLayerTest, BackKeyOverADialogClosesItAndNeverOpensASecond) {
+    struct Case {
+        int button; // opens the dialog; -1: the back key does
+        int dialog;
+    };
+    for (const Case& c : {Case{-1, StartLayer::kExitDialogTag}, Case{StartLayer::kExitTag, StartLayer::kExitDialogTag},
+                          Case{StartLayer::kMoreGamesTag, StartLayer::kMoreGamesDialogTag}}) {
+        SCOPED_TRACE(c.dialog);
+        Restart(1136);
+        Open();
+        if (c.button < 0) director->getKeypadDispatcher()->dispatchBack();
+        else Press(c.button);
+        ASSERT_EQ(Dialogs(c.dialog), 1);
+        seconds(0.4f);
+        const unsigned children = title->getChildrenCount();
+        director->getKeypadDispatcher()->dispatchBack(); // closes it, as Cancel
+        director->getKeypadDispatcher()->dispatchBack(); // while it fades: nothing
+        EXPECT_EQ(Dialogs(c.dialog), 0);
+        EXPECT_EQ(title->getChildrenCount(), children) << "no second dialog over the first";
+        seconds(0.5f);
+        EXPECT_EQ(title->getChildrenCount(), children - 1) << "the dialog is gone";
+        EXPECT_FALSE(director->isEnded());
+        EXPECT_TRUE(MainMenu()->isEnabled());
+        director->getKeypadDispatcher()->dispatchBack(); // nothing up: asks to exit again
+        EXPECT_EQ(Dialogs(StartLayer::kExitDialogTag), 1);
+        EXPECT_EQ(Dialogs(StartLayer::kMoreGamesDialogTag), 0);
+    }
+}
+
 TEST_F(StartLayerTest, BackKeyOpensOneExitDialogClosesTheListAndWaitsDuringALevel) {
     Open();
-    director->getKeypadDispatcher()->dispatchBack();
     director->getKeypadDispatcher()->dispatchBack();
     EXPECT_EQ(Dialogs(StartLayer::kExitDialogTag), 1);
     director->getKeypadDispatcher()->dispatchMenu();
