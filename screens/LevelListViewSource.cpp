@@ -9,6 +9,7 @@
 #include "engine/Label.h"
 #include "engine/Scale9Sprite.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -63,9 +64,24 @@ int LevelCount() {
     return stage ? int(stage->levels.size()) : 0;
 }
 
-eng::LabelBMFont* AddLabel(eng::Node* box, const std::string& text, float x, float y, float scale) {
+// The width the glyphs of a label cover, outlines included, at scale 1.
+float InkWidth(const eng::LabelBMFont* label) {
+    const auto& quads = label->glyphQuads();
+    if (quads.empty()) return 0;
+    float left = quads[0].rect.getMinX(), right = quads[0].rect.getMaxX();
+    for (const auto& q : quads) {
+        left = std::min(left, q.rect.getMinX());
+        right = std::max(right, q.rect.getMaxX());
+    }
+    return right - left;
+}
+
+// A label centred at (x, y) at the given scale, or smaller when its glyphs would be wider than maxWidth.
+eng::LabelBMFont* AddLabel(eng::Node* box, const std::string& text, float x, float y, float scale, float maxWidth) {
     eng::LabelBMFont* label = eng::LabelBMFont::create(text.c_str(), RowFont());
     label->setPosition(x, y);
+    const float ink = InkWidth(label);
+    if (ink * scale > maxWidth && ink > 0) scale = maxWidth / ink;
     label->setScale(scale);
     box->addChild(label);
     return label;
@@ -156,25 +172,29 @@ eng::TableViewCell* LevelListViewSource::tableCellAtIndex(eng::TableView* table,
     const eng::Size boxSize = box->boundingBox().size;
     const float boxW = boxSize.width, boxH = boxSize.height;
 
+    // The number in a square at the left end of the box; the texts centred in the rest of it, shrunk when a
+    // text is too wide for that place, so that number and text never meet.
     char number[16];
     std::snprintf(number, sizeof number, "%d", i + 1);
-    AddLabel(box, number, boxH / 2, boxH / 2, 1.8f);
+    AddLabel(box, number, boxH / 2, boxH / 2, 1.8f, boxH - 2 * kTextMargin);
+    const float textLeft = boxH + kTextMargin, textRight = boxW - kTextMargin;
+    const float textWidth = std::max(textRight - textLeft, 0.0f);
+    const int cx = int((textLeft + textRight) / 2), cy = int(boxH / 2 + 30);
 
     std::string line1, line2;
     bool boss = false;
     if (GoalLines(i, line1, line2, boss)) {
-        const int cx = int(boxW / 2), cy = int(boxH / 2 + 30);
         if (boss) {
-            AddLabel(box, line1, float(cx), float(cy - 15), 1.0f);
+            AddLabel(box, line1, float(cx), float(cy - 15), 1.0f, textWidth);
         } else {
-            AddLabel(box, line1, float(cx), float(cy), 0.6f);
-            AddLabel(box, line2, float(cx), float(cy - 30), 0.6f);
+            AddLabel(box, line1, float(cx), float(cy), 0.6f, textWidth);
+            AddLabel(box, line2, float(cx), float(cy - 30), 0.6f, textWidth);
         }
     }
     if (state == kRowCompleted) {
         char best[128];
         std::snprintf(best, sizeof best, "%s : %d", Text("HighScore"), Record(i)->score);
-        AddLabel(box, best, boxW / 2, boxH / 2 - 30, 0.6f);
+        AddLabel(box, best, float(cx), boxH / 2 - 30, 0.6f, textWidth);
     }
     cell->addChild(box, 0, i);
     return cell;

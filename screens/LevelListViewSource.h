@@ -9,6 +9,8 @@ class LevelListViewSource : public eng::TableViewDataSource {
 public:
     static constexpr float kCellHeight = 140;
     static constexpr float kBoxHeight = 130;
+    // Between the number's square at the left of a row and its texts, and between the texts and the right end.
+    static constexpr float kTextMargin = 12;
     static constexpr int kLockedTag = 0;
     static constexpr int kPlayableTag = 1;
 

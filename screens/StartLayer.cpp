@@ -40,14 +40,15 @@ struct Decoration {
     float x, y;
 };
 
-// Sprites laid out in the 640 x 1136 artwork frame, top-left anchored, added to holder.
-void AddDecorations(eng::Node* holder, const Decoration* items, size_t count) {
+// Sprites laid out in the 640 x 1136 artwork frame, top-left anchored, added to holder. The frame is centred
+// on a taller window (rise: half the extra height) or kept on the ground (rise 0).
+void AddDecorations(eng::Node* holder, const Decoration* items, size_t count, float rise) {
     const eng::Size win = Win();
     for (size_t k = 0; k < count; ++k) {
         eng::Sprite* sprite = CreateSpriteA(items[k].frame, true);
         if (!sprite) continue;
         sprite->setAnchorPoint(eng::Vec2(0, 1));
-        sprite->setPosition(win.width / 640 * items[k].x, 960 - items[k].y + (win.height - 1136) / 2);
+        sprite->setPosition(win.width / 640 * items[k].x, 960 - items[k].y + rise);
         holder->addChild(sprite);
     }
 }
@@ -57,8 +58,9 @@ const Decoration kTitleBirds[] = {
     {"Tittle_Bird_04.png", 59, 445},  {"Tittle_Bird_02.png", 406, 422}, {"Tittle_Bird_01.png", 184, 521},
 };
 
+// On the ground under the level list, whose bottom stays put on every window: none peeks out between rows.
 const Decoration kSelectBirds[] = {
-    {"Selet_Bird_02.png", 553, 437},
+    {"Selet_Bird_02.png", 470, 650},
     {"Selet_Bird_01c.png", 224, 627},
     {"Selet_Bird_01b.png", 33, 702},
     {"Selet_Bird_01a.png", 210, 772},
@@ -182,7 +184,7 @@ void StartLayer::LoadMainMenu() {
     eng::MenuItem* holder = eng::MenuItem::create();
     holder->setPosition(0, 0);
     menu->addChild(holder, 0, kDecorationTag);
-    AddDecorations(holder, kTitleBirds, sizeof kTitleBirds / sizeof kTitleBirds[0]);
+    AddDecorations(holder, kTitleBirds, sizeof kTitleBirds / sizeof kTitleBirds[0], (win.height - 1136) / 2);
     if (eng::Sprite* logo = CreateSpriteA("Logo.png", true)) {
         logo->setPosition(win.width / 2, win.height + 200);
         holder->addChild(logo, 0, kDecorationTag);
@@ -319,9 +321,11 @@ void StartLayer::LoadLevelMenu() {
 
     eng::MenuItem* decoration = eng::MenuItem::create();
     decoration->setPosition(0, 0);
-    AddDecorations(decoration, kSelectBirds, sizeof kSelectBirds / sizeof kSelectBirds[0]);
+    AddDecorations(decoration, kSelectBirds, sizeof kSelectBirds / sizeof kSelectBirds[0], 0);
+    // The heading comes down a quarter of a taller window's extra height; the back button stays beside it.
+    const float headingY = win.height - 80 - (win.height - 1136) / 4;
     if (eng::Sprite* heading = CreateSpriteA("Stage_Select.png", true)) {
-        heading->setPosition(win.width / 2, win.height - 80 - (win.height - 1136) / 4);
+        heading->setPosition(win.width / 2, headingY);
         decoration->addChild(heading);
     }
     levelMenu->addChild(decoration);
@@ -329,7 +333,7 @@ void StartLayer::LoadLevelMenu() {
     if (eng::Sprite* picture = CreateSpriteA("Button_Back_to_Menu.png", true)) {
         eng::MenuItemLabel* back =
             eng::MenuItemLabel::create(picture, [this](eng::Ref* s) { menuCallbackCloseLvl(s); });
-        back->setPosition(60, win.height - 80);
+        back->setPosition(60, headingY);
         levelMenu->addChild(back);
     }
 

@@ -47,15 +47,16 @@ protected:
         ReleaseGameWorld();
     }
 
-    // A fresh process state for a window of w x h design points.
-    void Boot(float w, float h) {
+    // A fresh process state for a window of w x h design points, in the device language `language`.
+    void Boot(float w, float h, const char* language = "en_US") {
         eng::setMessageBoxHandler([](const std::string&, const std::string&) {});
-        eng::Application::setLanguageCode("en_US");
+        eng::Application::setLanguageCode(language);
         auto* files = eng::FileUtils::getInstance();
         files->setArchiveDirectory(ArchiveFolder());
         files->addSearchPath("Data");
         files->addArchive(ArchiveName(), PLUMTARN_ARCHIVE_PASSWORD);
-        files->addSearchPath("Data/EN");
+        LocalizedString::Create();
+        files->addSearchPath(std::string("Data/") + LocalizedString::Share()->GetResourcesPath());
         files->setWritablePath(tmp.path());
 
         eng::View::getInstance()->setFrameSize(w, h);
@@ -65,7 +66,6 @@ protected:
         director->setAnimationInterval(1.0 / 60);
         director->setFixedStepUpdating(true);
         eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("plumtarn.plist");
-        LocalizedString::Create();
         Stage::Create();
         PlayerInfo::Create();
         SprX_Manager::Create();

@@ -166,9 +166,101 @@ TEST_F(LevelListTest, ABossRowShowsOneLineAboveTheCentreAtFullScale) {
     EXPECT_EQ(labels[0]->getPosition(), eng::Vec2(size.height / 2, size.height / 2));
     EXPECT_FLOAT_EQ(labels[0]->getScale(), 1.8f);
     EXPECT_EQ(labels[1]->getString(), "Defeat the boss!");
-    EXPECT_EQ(labels[1]->getPosition(), eng::Vec2(float(int(size.width / 2)), float(int(size.height / 2 + 30) - 15)));
+    // Texts are centred between the number's square and the right end of the box.
+    const float cx = float(int((size.height + size.width) / 2));
+    EXPECT_EQ(labels[1]->getPosition(), eng::Vec2(cx, float(int(size.height / 2 + 30) - 15)));
     EXPECT_FLOAT_EQ(labels[1]->getScale(), 1.0f);
-    EXPECT_EQ(labels[2]->getPosition(), eng::Vec2(size.width / 2, size.height / 2 - 30));
+    EXPECT_EQ(labels[2]->getPosition(), eng::Vec2(cx, size.height / 2 - 30));
+}
+
+// The window shapes of the supported screens, in design points: 640 x 1136, 768 x 1024 and 1280 x 720
+// (both 768 x 1136), 1080 x 2400 (640 x 1422.22).
+struct Shape {
+    float w, h;
+};
+const Shape kShapes[] = {{640, 1136}, {768, 1136}, {640, 1422.22f}};
+
+// Where the glyphs of a label lie (outlines included) in the space of its row's box.
+eng::Rect InkInBox(const eng::Node* box, const eng::LabelBMFont* label) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (const auto& q : label->glyphQuads()) {
+        for (eng::Vec2 corner :
+             {eng::Vec2(q.rect.getMinX(), q.rect.getMinY()), eng::Vec2(q.rect.getMaxX(), q.rect.getMaxY())}) {
+            const eng::Vec2 p = box->convertToNodeSpace(label->convertToWorldSpace(corner));
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+    }
+    return eng::Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+TEST_F(LevelListTest, RowNumbersNeverMeetTheirTextsInEitherLanguageOnAnyShape) {
+    for (const char* language : {"en_US", "zh_TW"}) {
+        for (const Shape& shape : kShapes) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(int(shape.w)) + "x" +
+                         std::to_string(int(shape.h)));
+            ReleaseGameWorld();
+            Boot(shape.w, shape.h, language);
+            Complete(49); // every row with its best score, the last one open
+            LevelListViewSource source;
+            eng::TableView* table = eng::TableView::create(&source, eng::Size(shape.w - 100, 600));
+            for (unsigned row = 0; row < 50; ++row) {
+                eng::Node* box = source.tableCellAtIndex(table, row)->getChildByTag(int(row));
+                ASSERT_NE(box, nullptr) << row;
+                const eng::Size size = box->getContentSize();
+                std::vector<eng::LabelBMFont*> labels;
+                for (eng::Node* c : box->getChildren())
+                    if (auto* l = dynamic_cast<eng::LabelBMFont*>(c)) labels.push_back(l);
+                ASSERT_GE(labels.size(), 2u) << row;
+                ASSERT_EQ(labels[0]->getString(), std::to_string(row + 1));
+                const eng::Rect number = InkInBox(box, labels[0]);
+                EXPECT_GE(number.getMinX(), 0) << row;
+                for (size_t k = 1; k < labels.size(); ++k) {
+                    const eng::Rect text = InkInBox(box, labels[k]);
+                    EXPECT_GE(text.getMinX(), number.getMaxX() + 8) << row << ": \"" << labels[k]->getString() << "\"";
+                    EXPECT_LE(text.getMaxX(), size.width - 4) << row << ": \"" << labels[k]->getString() << "\"";
+                    EXPECT_GE(labels[k]->getScale(), 0.45f) << row << ": shrunk out of reading";
+                }
+            }
+        }
+    }
+}
+
+TEST_F(LevelListTest, DecorationBirdsStayOutOfTheListAndBackSitsByTheHeading) {
+    for (const Shape& shape : kShapes) {
+        SCOPED_TRACE(std::to_string(int(shape.w)) + "x" + std::to_string(int(shape.h)));
+        ReleaseGameWorld();
+        Boot(shape.w, shape.h);
+        OpenList(50);
+        // The list's view with the scroll bar beside it, up to the window's right edge.
+        const eng::Vec2 corner = table->getParent()->convertToWorldSpace(table->getPosition());
+        const eng::Rect listArea(corner.x, corner.y, shape.w - corner.x, table->getViewSize().height);
+        eng::Node* heading = nullptr;
+        int birds = 0;
+        for (eng::Node* holder : list->getChildren()) {
+            for (eng::Node* c : holder->getChildren()) {
+                auto* sprite = dynamic_cast<eng::Sprite*>(c);
+                if (!sprite || dynamic_cast<eng::TableView*>(c)) continue;
+                if (sprite->getSpriteFrame() ==
+                    eng::SpriteFrameCache::getInstance()->spriteFrameByName("Stage_Select.png")) {
+                    heading = sprite;
+                    continue;
+                }
+                if (sprite->getAnchorPoint() != eng::Vec2(0, 1)) continue;
+                ++birds;
+                const eng::Rect box = sprite->boundingBox();
+                EXPECT_FALSE(box.intersectsRect(listArea)) << "a bird at " << box.getMinX() << ", " << box.getMinY();
+                EXPECT_GE(box.getMinY(), 0);
+            }
+        }
+        EXPECT_EQ(birds, 4);
+        ASSERT_NE(heading, nullptr);
+        eng::Node* back = nullptr;
+        for (eng::Node* c : list->getChildren())
+            if (auto* b = dynamic_cast<eng::MenuItemLabel*>(c)) back = b;
+        ASSERT_NE(back, nullptr);
+        EXPECT_FLOAT_EQ(back->getPositionY(), heading->getPositionY());
+        EXPECT_GT(back->boundingBox().getMinY(), listArea.getMaxY()) << "above the list";
+    }
 }
 
 TEST_F(LevelListTest, RowStatesAndRowsPastTheTable) {
