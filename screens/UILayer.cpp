@@ -11,6 +11,7 @@
 #include "engine/Menu.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Ref.h"
+#include "engine/Scale9Sprite.h"
 #include "engine/Sprite.h"
 #include "platform/ObjCalls.h"
 #include "screens/GameScene.h"
@@ -33,6 +34,13 @@ const float kResultBirdDelay = 1.0f;
 const float kResultBirdPop = 0.05f;
 const float kResultButtonDelay = 1.5f;
 const float kGaugeTime = 0.3f;
+const float kBandSolidPart = 0.6f; // "Mask3.png" is solid in its upper 60 %, then fades out
+// The goal and time read-outs in the read-out holder: mark and value either side of x, at height kReadoutY.
+const float kGoalReadoutX = 153;
+const float kTimeReadoutX = 293;
+const float kReadoutY = -14;
+const float kReadoutGap = 6;
+const float kReadoutMarkScale = 0.75f;
 const int kInterstitialWait = 120;
 const int kStageTextCapacity = 128;
 const int kReadoutCapacity = 50;
@@ -258,11 +266,17 @@ void UILayer::LoadMainMenu() {
     eng::MenuItem* gauge = eng::MenuItem::create();
     gauge->setPosition(0, 0);
     hud->addChild(gauge, 0, kGaugeHolderTag);
-    if (eng::Sprite* band = CreateSpriteA("Mask3.png", false)) {
-        band->setAnchorPoint(eng::Vec2(0, 1));
-        band->setPosition(0, H);
-        if (band->getContentSize().width > 0) band->setScaleX(W / band->getContentSize().width);
-        gauge->addChild(band);
+    // The dark band under the HUD, from the top edge. The HUD comes down on a taller screen; the band's solid
+    // upper part stretches by as much, so the HUD stays on it.
+    if (eng::SpriteFrame* frame = eng::SpriteFrameCache::getInstance()->spriteFrameByName("Mask3.png")) {
+        const eng::Size size = frame->getRect().size;
+        const eng::Rect solid(0, 0, size.width, size.height * kBandSolidPart);
+        if (eng::Scale9Sprite* band = eng::Scale9Sprite::createWithSpriteFrame(frame, solid)) {
+            band->setPreferredSize(eng::Size(W, size.height + (H - top)));
+            band->setAnchorPoint(eng::Vec2(0, 1));
+            band->setPosition(0, H);
+            gauge->addChild(band);
+        }
     }
     float frameWidth = 0;
     if (eng::Sprite* frame = CreateSpriteA("Bird_Bar_Pannel.png", false)) {
@@ -310,8 +324,10 @@ void UILayer::UpdateScore(int /*unused*/) {
         m_birdCount = birds;
         eng::Node* holder = hud->getChildByTag(kGaugeHolderTag);
         if (eng::Node* fill = holder ? holder->getChildByTag(kGaugeFillTag) : nullptr) {
+            const float full = GaugeFill(birds, board->m_overflow);
             fill->stopAllActions();
-            fill->runAction(eng::ScaleTo::create(kGaugeTime, static_cast<float>(double(birds) / kFullGauge), 1.0f));
+            fill->runAction(eng::ScaleTo::create(kGaugeTime, full, 1.0f));
+            fill->setColor(GaugeColour(full));
         }
     }
 
@@ -326,15 +342,10 @@ void UILayer::UpdateScore(int /*unused*/) {
     if (eng::Node* readout = hud->getChildByTag(kReadoutHolderTag)) {
         if (auto* label = dynamic_cast<eng::LabelBMFont*>(readout->getChildByTag(kScoreLabelTag)))
             label->setString(score);
-        auto* goalLabel = dynamic_cast<eng::LabelBMFont*>(readout->getChildByTag(kGoalLabelTag));
-        if (IsBoss(type)) {
-            UpdateBossHp(static_cast<float>(board->m_bossHp));
-        } else if (CountsBirds(type)) {
-            std::snprintf(goal, sizeof goal, "%d/%d", board->m_collected, board->m_collect);
-            if (goalLabel) goalLabel->setString(goal);
-        } else if (HasStars(type)) {
-            std::snprintf(goal, sizeof goal, "%d/%d", m_starTotal - stars, m_starTotal);
-            if (goalLabel) goalLabel->setString(goal);
+        if (IsBoss(type)) UpdateBossHp(static_cast<float>(board->m_bossHp));
+        if (auto* goalLabel = dynamic_cast<eng::LabelBMFont*>(readout->getChildByTag(kGoalLabelTag))) {
+            FormatGoal(goal, sizeof goal, *board);
+            goalLabel->setString(goal);
         }
         if (auto* timeLabel = dynamic_cast<eng::LabelBMFont*>(readout->getChildByTag(kTimeLabelTag)))
             timeLabel->setString(time);
@@ -354,42 +365,54 @@ void UILayer::UpdateScore(int /*unused*/) {
     scoreLabel->setScale(0.7f);
     readout->addChild(scoreLabel, 1, kScoreLabelTag);
 
-    const char* mark = nullptr;
-    if (CountsBirds(type)) {
-        mark = "Mark_Bird.png";
-        std::snprintf(goal, sizeof goal, "%d/%d", board->m_collected, board->m_collect);
-    } else if (IsBoss(type)) {
-        UpdateBossHp(static_cast<float>(board->m_bossHp));
-    } else if (HasStars(type)) {
-        mark = "Mark_Star.png";
-        m_starTotal = stars;
-        std::snprintf(goal, sizeof goal, "%d/%d", 0, m_starTotal);
-    }
-    if (mark) {
+    // Each read-out is its mark with the value to its right, side by side under the gauge (which hangs from
+    // the top edge), so no mark sits on the gauge or reaches past the top of the screen.
+    auto addReadout = [&](const char* mark, float x, const char* text, int tag) {
         if (eng::Sprite* sprite = CreateSpriteA(mark, false)) {
-            sprite->setAnchorPoint(eng::Vec2(0.5f, 0));
-            sprite->setPosition(200, 2);
+            sprite->setAnchorPoint(eng::Vec2(1, 0.5f));
+            sprite->setPosition(x - kReadoutGap / 2, kReadoutY);
+            sprite->setScale(kReadoutMarkScale);
             readout->addChild(sprite);
         }
-        eng::LabelBMFont* goalLabel = PlainLabel(goal);
-        goalLabel->setAnchorPoint(eng::Vec2(0.5f, 1));
-        goalLabel->setPosition(200, -2);
-        goalLabel->setScale(0.7f);
-        readout->addChild(goalLabel, 0, kGoalLabelTag);
+        eng::LabelBMFont* label = PlainLabel(text);
+        label->setAnchorPoint(eng::Vec2(0, 0.5f));
+        label->setPosition(x + kReadoutGap / 2, kReadoutY);
+        label->setScale(0.7f);
+        readout->addChild(label, 0, tag);
+    };
+    if (IsBoss(type)) {
+        UpdateBossHp(static_cast<float>(board->m_bossHp));
+    } else if (CountsBirds(type) || HasStars(type)) {
+        if (HasStars(type)) m_starTotal = stars;
+        FormatGoal(goal, sizeof goal, *board);
+        addReadout(CountsBirds(type) ? "Mark_Bird.png" : "Mark_Star.png", kGoalReadoutX, goal, kGoalLabelTag);
     }
-    if (IsTimed(type)) {
-        if (eng::Sprite* clock = CreateSpriteA("Mark_Time.png", false)) {
-            clock->setScale(0.8f);
-            clock->setAnchorPoint(eng::Vec2(0.5f, 0));
-            clock->setPosition(340, 2);
-            readout->addChild(clock);
-        }
-        eng::LabelBMFont* timeLabel = PlainLabel(time);
-        timeLabel->setAnchorPoint(eng::Vec2(0.5f, 1));
-        timeLabel->setPosition(340, -2);
-        timeLabel->setScale(0.7f);
-        readout->addChild(timeLabel, 0, kTimeLabelTag);
+    if (IsTimed(type)) addReadout("Mark_Time.png", kTimeReadoutX, time, kTimeLabelTag);
+}
+
+void UILayer::FormatGoal(char* out, size_t capacity, const BubbleManager& board) const {
+    int done = 0, target = 0;
+    if (CountsBirds(board.m_checkType)) {
+        done = board.m_collected;
+        target = board.m_collect;
+    } else if (HasStars(board.m_checkType) && !IsBoss(board.m_checkType)) {
+        done = m_starTotal - static_cast<int>(board.m_starBubbles.size());
+        target = m_starTotal;
     }
+    // The last burst may free more birds than were left to free: the read-out stops at its target.
+    const int values[] = {std::max(0, std::min(done, target)), target};
+    FormatTable(out, capacity, "%d/%d", values, 2);
+}
+
+float UILayer::GaugeFill(int birds, int limit) {
+    if (limit <= 0) limit = kFullGauge;
+    return std::min(static_cast<float>(double(birds) / limit), 1.0f);
+}
+
+eng::Color3B UILayer::GaugeColour(float fill) {
+    if (fill >= kGaugeDanger) return eng::Color3B(236, 70, 70);
+    if (fill >= kGaugeWarning) return eng::Color3B(250, 180, 50);
+    return eng::Color3B(120, 210, 90);
 }
 
 void UILayer::UpdateBossHp(float hp) {

@@ -47,7 +47,11 @@ public:
     static constexpr int kReplayButtonTag = 999;
     // The game layer's user data once the rules of its level were shown.
     static constexpr intptr_t kRulesShownMark = 999;
+    // The bird gauge ends at the level's limit (the most birds it allows): full means the next bird loses.
+    // It turns amber, then red, as the pile nears the limit. kFullGauge serves a level without a limit.
     static constexpr int kFullGauge = 110; // birds
+    static constexpr float kGaugeWarning = 0.7f;
+    static constexpr float kGaugeDanger = 0.85f;
 
     static UILayer* create();
     bool init() override;
@@ -80,6 +84,9 @@ public:
     static void ActionSetVisibled(eng::Node* node);
     static void ActionSetEnabled(eng::Node* item);
 
+    // How full the bird gauge is (0 to 1) with that many birds against the level's limit, and its colour.
+    static float GaugeFill(int birds, int limit);
+    static eng::Color3B GaugeColour(float fill);
     // The remaining time of a timed level as the HUD shows it ("mm:ss").
     static void FormatTime(char* out, size_t capacity, float deadSec, float timer);
     // A string-table text with integer conversions filled in; anything but %d-like conversions and "%%" is
@@ -92,6 +99,8 @@ public:
     int32_t m_birdCount = 0;
 
 private:
+    // "done/target" of the board's goal (birds freed or stars taken), never past the target.
+    void FormatGoal(char* out, size_t capacity, const BubbleManager& board) const;
     GameScene* Game() const;
     BubbleManager* Board() const;
     void FreezeGame();

@@ -722,7 +722,8 @@ def build():
     # visible band is the lower half of the picture; 200 wide, it clears the score title at
     # its left on a 640-wide screen.
     frames["Bird_Bar_Pannel.png"] = bar_panel(200, 44, 22, 18, (255, 255, 255))
-    frames["Bird_Bar.png"] = bar_fill(200, 44, 22, 18, (120, 210, 90))
+    # The fill is drawn white: the HUD tints it green, amber or red by how near the level's limit it is.
+    frames["Bird_Bar.png"] = bar_fill(200, 44, 22, 18, (255, 255, 255))
     frames["HP_Bar_Pannel.png"] = bar_panel(420, 48, 6, 36, (255, 255, 255))
     frames["HP_Bar.png"] = bar_fill(420, 48, 6, 36, (236, 80, 90))
     frames["Mark_Bird.png"] = mark_bird()

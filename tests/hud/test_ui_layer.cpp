@@ -6,6 +6,9 @@
 #include "screens/TitleSceneHook.h"
 #include "screens/UILayer.h"
 
+#include "engine/Scale9Sprite.h"
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -62,7 +65,8 @@ protected:
     }
     // Rules → play → countdown over → the HUD menu is up and the board runs.
     void Play() {
-        Tap(ButtonAt(UILayer::kRulesMenuTag, 320, 284));
+        const eng::Size win = director->getWinSize();
+        Tap(ButtonAt(UILayer::kRulesMenuTag, win.width / 2, win.height / 4));
         frames(170);
     }
     int CountChildren(int tag) const {
@@ -120,6 +124,93 @@ TEST_F(UILayerTest, StageLabelPauseButtonAndTopFollowTheWindowHeight) {
     }
 }
 
+// The window shapes of the supported screens, in design points: 640 x 1136, 768 x 1024 and 1280 x 720
+// (both 768 x 1136), 1080 x 2400 (640 x 1422.22).
+struct Shape {
+    float w, h;
+};
+const Shape kShapes[] = {{640, 1136}, {768, 1136}, {640, 1422.22f}};
+
+// A node's box in world space.
+eng::Rect WorldBox(const eng::Node* node) {
+    const eng::Size s = node->getContentSize();
+    const eng::Vec2 a = node->convertToWorldSpace(eng::Vec2(0, 0)),
+                    b = node->convertToWorldSpace(eng::Vec2(s.width, s.height));
+    return eng::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+}
+
+std::string Describe(const eng::Rect& r) {
+    return "(" + std::to_string(int(r.getMinX())) + ", " + std::to_string(int(r.getMinY())) + ") - (" +
+        std::to_string(int(r.getMaxX())) + ", " + std::to_string(int(r.getMaxY())) + ")";
+}
+
+TEST_F(UILayerTest, ReadOutsStayOnTheBandClearOfTheGaugeAndOfEachOther) {
+    for (const char* language : {"en", "zh_TW"}) {
+        LocalizedString::Destroy();
+        eng::Application::setLanguageCode(language);
+        eng::FileUtils::getInstance()->addSearchPath(std::string(language) == "en" ? "Data/EN" : "Data/TC");
+        LocalizedString::Create();
+        for (const Shape& shape : kShapes) {
+            for (int type : {3, 4}) {
+                SCOPED_TRACE(std::string(language) + " " + std::to_string(int(shape.w)) + "x" +
+                             std::to_string(int(shape.h)) + " type " + std::to_string(type));
+                eng::View::getInstance()->setDesignResolutionSize(shape.w, shape.h, eng::ResolutionPolicy::ShowAll);
+                Start(50);
+                BubbleManager* b = Board();
+                b->m_checkType = GoalTypeOf(type); // the widest read-outs: goal and time
+                b->m_score = 9999999;
+                b->m_collect = b->m_collected = 73;
+                b->m_deadSec = 180;
+                for (int i = 0; i < 12; ++i) b->createBubble(i % 3);
+                Hud()->LoadMainMenu();
+                Hud()->UpdateScore(0);
+
+                std::vector<std::pair<std::string, eng::Rect>> parts; // what the player reads or taps
+                eng::Node* gaugeFrame = nullptr;
+                eng::Node* band = nullptr;
+                for (eng::Node* c : MainMenu()->getChildByTag(UILayer::kGaugeHolderTag)->getChildren()) {
+                    if (dynamic_cast<eng::Scale9Sprite*>(c)) band = c;
+                    else if (c->getTag() != UILayer::kGaugeFillTag) gaugeFrame = c;
+                }
+                ASSERT_NE(band, nullptr);
+                ASSERT_NE(gaugeFrame, nullptr);
+                for (eng::Node* c : MainMenu()->getChildren()) {
+                    if (c->getTag() == UILayer::kPauseButtonTag) parts.push_back({"pause", WorldBox(c)});
+                    else if (c->getTag() == -1 && !c->getChildren().empty())
+                        parts.push_back({"stage " + TextOf(c->getChildren()[0]), WorldBox(c->getChildren()[0])});
+                }
+                eng::Node* readout = MainMenu()->getChildByTag(UILayer::kReadoutHolderTag);
+                for (eng::Node* c : readout->getChildren())
+                    parts.push_back({dynamic_cast<eng::LabelBMFont*>(c) ? TextOf(c) : "mark", WorldBox(c)});
+                ASSERT_EQ(parts.size(), 7u) << "stage, pause, score, two marks, goal and time";
+
+                const eng::Rect bandBox = WorldBox(band);
+                EXPECT_FLOAT_EQ(bandBox.getMaxY(), shape.h);
+                // The gauge hangs from the top edge; its lower half is drawn.
+                const eng::Rect gauge = WorldBox(gaugeFrame);
+                for (size_t i = 0; i < parts.size(); ++i) {
+                    const std::string& name = parts[i].first;
+                    const eng::Rect& box = parts[i].second;
+                    EXPECT_TRUE(box.getMinX() >= 0 && box.getMaxX() <= shape.w && box.getMaxY() <= shape.h)
+                        << name << " leaves the screen: " << Describe(box);
+                    EXPECT_GE(box.getMinY(), bandBox.getMinY() + 40)
+                        << name << " is off the dark band " << Describe(bandBox) << ": " << Describe(box);
+                    for (size_t k = i + 1; k < parts.size(); ++k)
+                        EXPECT_FALSE(box.intersectsRect(parts[k].second))
+                            << name << " " << Describe(box) << " meets " << parts[k].first << " "
+                            << Describe(parts[k].second);
+                }
+                // Marks and values sit under the gauge (the score's title line stops short of it).
+                for (eng::Node* c : readout->getChildren())
+                    if (c->getTag() != UILayer::kScoreLabelTag) {
+                        EXPECT_FALSE(WorldBox(c).intersectsRect(gauge))
+                            << TextOf(c) << " sits on the gauge: " << Describe(WorldBox(c));
+                    }
+            }
+        }
+    }
+}
+
 TEST_F(UILayerTest, ReadOutsByGoalType) {
     struct Case {
         int type;
@@ -132,6 +223,7 @@ TEST_F(UILayerTest, ReadOutsByGoalType) {
         {1, 0, 0, 30, 4, 0, "4/30", nullptr},    {3, 90, 5.7f, 30, 4, 0, "4/30", "01:25"},
         {2, 0, 0, 0, 0, 12, "0/12", nullptr},    {4, 120, 0, 0, 0, 3, "0/3", "02:00"},
         {3, 10, 12.5f, 5, 0, 0, "0/5", "00:00"}, // past the limit the clock stops at zero
+        {1, 0, 0, 6, 8, 0, "6/6", nullptr},      // a last burst freeing more than was left
         {0, 0, 0, 0, 0, 0, nullptr, nullptr},
     };
     for (const Case& c : cases) {
@@ -165,7 +257,7 @@ TEST_F(UILayerTest, ReadOutsByGoalType) {
         EXPECT_EQ(TextOf(readout->getChildByTag(UILayer::kScoreLabelTag)), "Score:\n1300");
         if (c.type == 1 || c.type == 3) {
             EXPECT_EQ(TextOf(readout->getChildByTag(UILayer::kGoalLabelTag)),
-                      std::to_string(c.collected + 2) + "/" + std::to_string(c.collect));
+                      std::to_string(std::min(c.collected + 2, c.collect)) + "/" + std::to_string(c.collect));
         }
         if (c.type == 2 || c.type == 4) {
             EXPECT_EQ(TextOf(readout->getChildByTag(UILayer::kGoalLabelTag)), "2/" + std::to_string(c.stars));
@@ -215,6 +307,7 @@ TEST_F(UILayerTest, RulesCardGoalLinesByGoalType) {
 
 TEST_F(UILayerTest, GaugeAnimatesOnlyWhenTheBirdCountChanges) {
     Start(1);
+    Board()->m_overflow = 55;
     for (int i = 0; i < 11; ++i) Board()->createBubble(0);
     Hud()->LoadMainMenu();
     eng::Node* fill = MainMenu()->getChildByTag(UILayer::kGaugeHolderTag)->getChildByTag(UILayer::kGaugeFillTag);
@@ -224,8 +317,35 @@ TEST_F(UILayerTest, GaugeAnimatesOnlyWhenTheBirdCountChanges) {
     frames(9);
     Hud()->UpdateScore(0); // same count: the running animation goes on
     frames(10);            // 19 frames > 0.3 s in all
-    EXPECT_FLOAT_EQ(fill->getScaleX(), 0.1f);
+    EXPECT_FLOAT_EQ(fill->getScaleX(), 0.2f);
     EXPECT_EQ(Hud()->m_birdCount, 11);
+}
+
+TEST_F(UILayerTest, GaugeEndsAtTheLevelsLimitAndTurnsRedNearIt) {
+    const eng::Color3B green = UILayer::GaugeColour(0), amber = UILayer::GaugeColour(UILayer::kGaugeWarning),
+                       red = UILayer::GaugeColour(1);
+    EXPECT_NE(green, amber);
+    EXPECT_NE(amber, red);
+    struct Case {
+        int limit, birds;
+        float fill;
+        eng::Color3B colour;
+    };
+    // The shipped levels are lost past 50 to 58 birds; a level without a limit keeps the old scale.
+    const Case cases[] = {{50, 30, 0.6f, green}, {50, 36, 0.72f, amber}, {50, 43, 0.86f, red}, {50, 50, 1.0f, red},
+                          {50, 51, 1.0f, red},   {58, 29, 0.5f, green},  {0, 55, 0.5f, green}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.birds) + " of " + std::to_string(c.limit));
+        Start(1);
+        Board()->m_overflow = c.limit;
+        for (int i = 0; i < c.birds; ++i) Board()->createBubble(0);
+        Hud()->LoadMainMenu();
+        Hud()->UpdateScore(0);
+        frames(20);
+        eng::Node* fill = MainMenu()->getChildByTag(UILayer::kGaugeHolderTag)->getChildByTag(UILayer::kGaugeFillTag);
+        EXPECT_FLOAT_EQ(fill->getScaleX(), c.fill);
+        EXPECT_EQ(fill->getColor(), c.colour);
+    }
 }
 
 TEST_F(UILayerTest, BossBarStartsFullShrinksAndEmptiesWithoutGoalOrTimeLabels) {
