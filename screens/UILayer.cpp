@@ -41,6 +41,15 @@ const float kTimeReadoutX = 293;
 const float kReadoutY = -14;
 const float kReadoutGap = 6;
 const float kReadoutMarkScale = 0.75f;
+// Result screen: the bird above the centre, the score lines under it, the buttons kResultButtonSpread apart
+// at a quarter of the height; the "new best" mark tilted at the bird's upper right.
+const float kResultBirdRise = 30;
+const float kResultScoreBelowBird = 165;
+const float kResultLineGap = 44;
+const float kResultButtonSpread = 150;
+const float kAllDoneAboveTitle = 120;
+const float kNewBestX = 130, kNewBestY = 115; // from the bird's centre
+const float kNewBestTilt = 12;                // degrees, clockwise
 const int kInterstitialWait = 120;
 const int kStageTextCapacity = 128;
 const int kReadoutCapacity = 50;
@@ -147,6 +156,10 @@ UILayer* UILayer::create() { return eng::createNode<UILayer>(); }
 bool UILayer::init() {
     if (!eng::Layer::init()) return false;
     m_starTotal = m_bossHpMax = m_bossHpShown = m_birdCount = 0;
+    // The best score before this game, for the result screen's "new best" (a win saves the new one first).
+    const PlayerInfo* player = PlayerInfo::share();
+    const int level = player ? player->curLevel : -1;
+    m_bestBefore = level >= 0 && level < PlayerInfo::kLevelCount ? player->records[level].score : 0;
     scheduleUpdate();
     ObjCalls::AdsBannerVisibled(true);
     return true;
@@ -626,13 +639,16 @@ void UILayer::menuCallbackExitGame(eng::Ref* /*sender*/) {
 
 // --- result ----------------------------------------------------------------------------------------------------
 
-void UILayer::ShowResult(bool win, int /*unused1*/, int /*unused2*/) {
+void UILayer::ShowResult(bool win, int /*stars*/, int score) {
     if (getChildByTag(kResultMenuTag)) return;
     SetMainMenuEnabled(false);
     // The board is over: touches on the dimmed sheet no longer reach it.
     if (GameScene* game = Game()) game->setDisableEnable();
     const eng::Size size = eng::Director::getInstance()->getWinSize();
     const float W = size.width, H = size.height;
+    PlayerInfo* player = PlayerInfo::share();
+    const int level = player ? player->curLevel : 0;
+    const bool last = level >= PlayerInfo::kLevelCount - 1;
     eng::MenuItem* backdrop = nullptr;
     eng::Menu* menu = CreateOverlay(kResultMenuTag, &backdrop);
     if (eng::Sprite* title = CreateSpriteA(win ? "Win.png" : "Lose.png", false)) {
@@ -640,8 +656,10 @@ void UILayer::ShowResult(bool win, int /*unused1*/, int /*unused2*/) {
         backdrop->addChild(title);
     }
     menu->addChild(backdrop);
+    // The bird a little above the centre, so the score fits between it and the buttons.
+    const float birdY = H * 0.5f + kResultBirdRise;
     if (eng::Sprite* bird = CreateSpriteA(win ? "Win_Bird.png" : "Lose_Bird.png", false)) {
-        bird->setPosition(W * 0.5f, H * 0.5f);
+        bird->setPosition(W * 0.5f, birdY);
         bird->setVisible(false);
         bird->setTag(kBirdPictureTag);
         bird->runAction(eng::Sequence::create(
@@ -650,30 +668,59 @@ void UILayer::ShowResult(bool win, int /*unused1*/, int /*unused2*/) {
         backdrop->addChild(bird, 0, kBirdPictureTag);
     }
 
+    // The level's score under the bird; on a win the best score under it, marked when this game beat it.
+    auto addLine = [&](const std::string& text, float y, float scale, int tag) {
+        eng::LabelBMFont* label = PlainLabel(text.c_str());
+        label->setPosition(W * 0.5f, y);
+        label->setScale(scale);
+        backdrop->addChild(label, 0, tag);
+        return label;
+    };
+    addLine(std::string(Text("scoreTitle")) + " : " + std::to_string(score), birdY - kResultScoreBelowBird, 0.9f,
+            kResultScoreTag);
+    if (win) {
+        const int best = std::max(score, player ? player->records[level].score : 0);
+        addLine(std::string(Text("HighScore")) + " : " + std::to_string(best),
+                birdY - kResultScoreBelowBird - kResultLineGap, 0.7f, kResultBestTag);
+        if (score > m_bestBefore) {
+            eng::LabelBMFont* mark = eng::LabelBMFont::create(Text("NewBest"), Font(false));
+            mark->setColor(eng::Color3B(255, 214, 58));
+            mark->setPosition(W * 0.5f + kNewBestX, birdY + kNewBestY);
+            mark->setRotation(kNewBestTilt);
+            mark->setVisible(false);
+            // It comes with the bird.
+            mark->runAction(eng::Sequence::create(
+                eng::DelayTime::create(kResultBirdDelay), eng::CallFuncN::create(&UILayer::ActionSetVisibled),
+                eng::ScaleTo::create(kResultBirdPop, 1.2f), eng::ScaleTo::create(kResultBirdPop, 1.0f)));
+            backdrop->addChild(mark, 0, kNewBestTag);
+        }
+        // After the last level there is no next one: say so above the title instead of a next button that
+        // never comes alive.
+        if (last) addLine(Text("AllLevelsDone"), H * 3 / 4 + kAllDoneAboveTitle, 0.9f, kAllLevelsDoneTag);
+    }
+
     const float y = H * 0.25f;
-    auto addButton = [&](const char* picture, float x, void (UILayer::*callback)(eng::Ref*), bool enableLater,
-                         int tag) {
+    auto addButton = [&](const char* picture, float x, void (UILayer::*callback)(eng::Ref*), int tag) {
         eng::MenuItemLabel* item = CreateButton(picture, "", "", kCaptionColour, this, callback);
         if (!item) return;
         item->setPosition(x, y);
         item->setEnabled(false);
-        if (enableLater)
-            item->runAction(eng::Sequence::create(eng::DelayTime::create(kResultButtonDelay),
-                                                  eng::CallFuncN::create(&UILayer::ActionSetEnabled)));
+        item->runAction(eng::Sequence::create(eng::DelayTime::create(kResultButtonDelay),
+                                              eng::CallFuncN::create(&UILayer::ActionSetEnabled)));
         menu->addChild(item);
         if (tag >= 0) item->setTag(tag);
     };
-    addButton("Button_Back_to_Menu.png", W * 0.5f + 150, &UILayer::menuCallbackExitGame, true, -1);
-    PlayerInfo* player = PlayerInfo::share();
+    // Three buttons, or replay and back closer together when the middle one has no level to go on to.
+    const float spread = win && last ? kResultButtonSpread * 2 / 3 : kResultButtonSpread;
+    addButton("Button_Back_to_Menu.png", W * 0.5f + spread, &UILayer::menuCallbackExitGame, -1);
     if (win) {
-        const bool hasNext = player && player->curLevel <= PlayerInfo::kLevelCount - 2;
-        addButton("Button_Play.png", W * 0.5f, &UILayer::menuCallbackNextLevel, hasNext, -1);
+        if (!last) addButton("Button_Play.png", W * 0.5f, &UILayer::menuCallbackNextLevel, -1);
         const int64_t total = player ? player->GetTotalScore() : 0;
         ObjCalls::ReportScore(static_cast<int>(static_cast<int32_t>(total)), PLUMTARN_LEADERBOARD_ID);
     } else {
-        addButton("Button_MoreGame.png", W * 0.5f, &UILayer::menuCallbackMoreGames, true, kMoreGamesButtonTag);
+        addButton("Button_MoreGame.png", W * 0.5f, &UILayer::menuCallbackMoreGames, kMoreGamesButtonTag);
     }
-    addButton("Button_Restart.png", W * 0.5f - 150, &UILayer::menuCallbackReplay, true, kReplayButtonTag);
+    addButton("Button_Restart.png", W * 0.5f - spread, &UILayer::menuCallbackReplay, kReplayButtonTag);
     FadeInMenu(menu);
 }
 

@@ -45,6 +45,11 @@ public:
     static constexpr int kBirdPictureTag = 1;
     static constexpr int kMoreGamesButtonTag = 8;
     static constexpr int kReplayButtonTag = 999;
+    // Inside the result screen's backdrop item, with the title picture and the bird.
+    static constexpr int kResultScoreTag = 20;
+    static constexpr int kResultBestTag = 21;
+    static constexpr int kNewBestTag = 22;
+    static constexpr int kAllLevelsDoneTag = 23;
     // The game layer's user data once the rules of its level were shown.
     static constexpr intptr_t kRulesShownMark = 999;
     // The bird gauge ends at the level's limit (the most birds it allows): full means the next bird loses.
@@ -80,7 +85,8 @@ public:
     void menuCallbackNextLevel(eng::Ref* sender);
     void menuCallbackExitGame(eng::Ref* sender);
     void menuCallbackMoreGames(eng::Ref* sender);
-    void ShowResult(bool win, int unused1, int unused2) override;
+    // The result screen of a won or lost level with its score; `stars` is not used.
+    void ShowResult(bool win, int stars, int score) override;
     static void ActionSetVisibled(eng::Node* node);
     static void ActionSetEnabled(eng::Node* item);
 
@@ -99,6 +105,8 @@ public:
     int32_t m_birdCount = 0;
 
 private:
+    int32_t m_bestBefore = 0; // best score of the level when this HUD was made
+
     // "done/target" of the board's goal (birds freed or stars taken), never past the target.
     void FormatGoal(char* out, size_t capacity, const BubbleManager& board) const;
     GameScene* Game() const;

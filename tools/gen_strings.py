@@ -24,6 +24,8 @@ STRINGS = [
     ("target5", "Burst %d star birds", "擊破 %d 隻星星鳥"),
     ("HighScore", "Best", "最高分"),
     ("scoreTitle", "Score", "分數"),
+    ("NewBest", "New best!", "新紀錄！"),
+    ("AllLevelsDone", "All levels done!", "全部關卡完成！"),
     ("MsgExit", "Leave Plumtarn?\nYour progress is saved.", "要離開遊戲嗎？\n進度已經儲存。"),
     ("msg_moregames", "More games from Velmora are waiting in the store. Have a look?",
      "商店裡還有更多 Velmora 的遊戲，要去看看嗎？"),

@@ -318,10 +318,10 @@ TEST_F(TextTest, StringTablesHoldEveryKeyWithFittingFormats) {
     for (const auto& e : stage->starLevels) mostStars = std::max(mostStars, int(e.second->cells.size()));
 
     // key -> conversions the callers pass
-    const std::map<std::string, std::string> keys = {{"StageNumber", "d"}, {"StageMsg", ""},     {"target1", "d"},
-                                                     {"target2", ""},      {"target3", "dd"},    {"target4", ""},
-                                                     {"target5", "d"},     {"HighScore", ""},    {"scoreTitle", ""},
-                                                     {"MsgExit", ""},      {"msg_moregames", ""}};
+    const std::map<std::string, std::string> keys = {
+        {"StageNumber", "d"},  {"StageMsg", ""}, {"target1", "d"},     {"target2", ""},    {"target3", "dd"},
+        {"target4", ""},       {"target5", "d"}, {"HighScore", ""},    {"scoreTitle", ""}, {"MsgExit", ""},
+        {"msg_moregames", ""}, {"NewBest", ""},  {"AllLevelsDone", ""}};
 
     for (const FontPair& lang : Languages()) {
         ReadFromArchive(lang.table);
@@ -364,8 +364,8 @@ TEST_F(TextTest, StringTablesHoldEveryKeyWithFittingFormats) {
                 for (int s : limits)
                     EXPECT_LE(Formatted(value, s / 60, s % 60), 128u) << t << ": " << k << " with " << s << " s";
             }
-            if (k == "HighScore") {
-                EXPECT_LE(Formatted("%s : %d", value, INT_MIN), 128u) << t << ": " << k;
+            if (k == "HighScore" || k == "scoreTitle") {
+                EXPECT_LE(Formatted("%s : %d", value, INT_MIN), 128u) << t << ": " << k << " on a row or the result";
             }
             if (k == "scoreTitle") {
                 EXPECT_LE(Formatted("%s:\n%d", value, INT_MIN), 50u) << t << ": " << k << " in the HUD";

@@ -493,13 +493,109 @@ TEST_F(ResultTest, ReplayKeepsTheLevelAndNextAddsOneBeforeTheNewBoardIsBuilt) {
     }
 }
 
-TEST_F(ResultTest, WinningTheLastLevelLeavesNextDisabledForGood) {
-    End(50, 1);
-    frames(200);
-    EXPECT_FALSE(Middle()->isEnabled());
-    EXPECT_TRUE(Replay()->isEnabled());
-    EXPECT_TRUE(Back()->isEnabled());
-    EXPECT_TRUE(PlayerInfo::share()->records[49].completed);
+TEST_F(ResultTest, WinningTheLastLevelSaysAllIsDoneInsteadOfOfferingANextLevel) {
+    for (int level : {49, 50}) {
+        SCOPED_TRACE(level);
+        End(level, 1);
+        frames(95);
+        const bool last = level == 50;
+        eng::Node* backdrop = nullptr;
+        for (eng::Node* child : Overlay(UILayer::kResultMenuTag)->getChildren())
+            if (child->getChildByTag(UILayer::kBirdPictureTag)) backdrop = child;
+        ASSERT_NE(backdrop, nullptr);
+        EXPECT_EQ(TextOf(backdrop->getChildByTag(UILayer::kAllLevelsDoneTag)), last ? "All levels done!" : "<none>");
+        // Every button the screen shows comes alive: on the last level replay and back, closer together.
+        const float spread = last ? 100 : 150;
+        EXPECT_EQ(Middle() != nullptr, !last);
+        ASSERT_NE(ButtonAt(UILayer::kResultMenuTag, 320 - spread, 284), nullptr);
+        ASSERT_NE(ButtonAt(UILayer::kResultMenuTag, 320 + spread, 284), nullptr);
+        unsigned buttons = 0;
+        for (eng::Node* child : Overlay(UILayer::kResultMenuTag)->getChildren())
+            if (auto* item = dynamic_cast<eng::MenuItemLabel*>(child)) {
+                ++buttons;
+                EXPECT_TRUE(item->isEnabled());
+            }
+        EXPECT_EQ(buttons, last ? 2u : 3u);
+        EXPECT_TRUE(PlayerInfo::share()->records[level - 1].completed);
+    }
+}
+
+TEST_F(ResultTest, ScoreOnBothScreensAndOnAWinTheBestMarkedWhenBeaten) {
+    struct Case {
+        int result;
+        int bestBefore;
+        const char* best; // null: no best line
+        bool mark;
+    };
+    const Case cases[] = {
+        {1, 0, "Best : 1200", true},     // a first win sets the best
+        {1, 900, "Best : 1200", true},   // beaten
+        {1, 1200, "Best : 1200", false}, // equalled
+        {1, 5000, "Best : 5000", false}, // not reached
+        {2, 900, nullptr, false},        // lost: the score only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.result) + " after " + std::to_string(c.bestBefore));
+        PlayerInfo::share()->records[5] = LevelRecord{c.bestBefore > 0, c.bestBefore, 0};
+        Start(6);
+        Play();
+        Board()->m_score = 1200;
+        Board()->m_result = c.result;
+        frames(61);
+        ASSERT_NE(Overlay(UILayer::kResultMenuTag), nullptr);
+        eng::Node* backdrop = nullptr;
+        for (eng::Node* child : Overlay(UILayer::kResultMenuTag)->getChildren())
+            if (child->getChildByTag(UILayer::kBirdPictureTag)) backdrop = child;
+        ASSERT_NE(backdrop, nullptr);
+        EXPECT_EQ(TextOf(backdrop->getChildByTag(UILayer::kResultScoreTag)), "Score : 1200");
+        EXPECT_EQ(TextOf(backdrop->getChildByTag(UILayer::kResultBestTag)), c.best ? c.best : "<none>");
+        eng::Node* mark = backdrop->getChildByTag(UILayer::kNewBestTag);
+        ASSERT_EQ(mark != nullptr, c.mark);
+        if (mark) {
+            EXPECT_EQ(TextOf(mark), "New best!");
+            EXPECT_FALSE(mark->isVisible()) << "it comes with the bird";
+            frames(62);
+            EXPECT_TRUE(mark->isVisible());
+        }
+    }
+}
+
+TEST_F(ResultTest, ScoreLinesFitBetweenTheBirdAndTheButtonsOnEveryShape) {
+    for (const Shape& shape : kShapes) {
+        for (int result : {1, 2}) {
+            SCOPED_TRACE(std::to_string(int(shape.h)) + (result == 1 ? " won" : " lost"));
+            eng::View::getInstance()->setDesignResolutionSize(shape.w, shape.h, eng::ResolutionPolicy::ShowAll);
+            PlayerInfo::share()->records[49].score = 0;
+            Start(50); // the last level: its "all done" line too
+            Play();
+            Board()->m_score = 9999999;
+            Board()->m_result = result;
+            frames(61);
+            ASSERT_NE(Overlay(UILayer::kResultMenuTag), nullptr);
+            std::vector<std::pair<std::string, eng::Rect>> parts;
+            for (eng::Node* child : Overlay(UILayer::kResultMenuTag)->getChildren()) {
+                if (dynamic_cast<eng::MenuItemLabel*>(child)) parts.push_back({"button", WorldBox(child)});
+                if (!child->getChildByTag(UILayer::kBirdPictureTag)) continue;
+                for (eng::Node* c : child->getChildren()) {
+                    if (WorldBox(c).size.width > shape.w) continue;    // the dimming sheet
+                    if (c->getTag() == UILayer::kNewBestTag) continue; // a stamp on the bird by design
+                    parts.push_back({dynamic_cast<eng::LabelBMFont*>(c) ? TextOf(c) : "picture", WorldBox(c)});
+                }
+            }
+            // Buttons, title, bird, score; on a win the best and "all levels done" lines.
+            ASSERT_EQ(parts.size(), result == 1 ? 7u : 6u);
+            for (size_t i = 0; i < parts.size(); ++i) {
+                const eng::Rect& box = parts[i].second;
+                EXPECT_TRUE(box.getMinX() >= 0 && box.getMaxX() <= shape.w && box.getMinY() >= 0 &&
+                            box.getMaxY() <= shape.h - 100)
+                    << parts[i].first << " off the screen or under the HUD: " << Describe(box);
+                for (size_t k = i + 1; k < parts.size(); ++k)
+                    EXPECT_FALSE(box.intersectsRect(parts[k].second))
+                        << parts[i].first << " " << Describe(box) << " meets " << parts[k].first << " "
+                        << Describe(parts[k].second);
+            }
+        }
+    }
 }
 
 TEST_F(ResultTest, BackToTheTitleReplacesTheScene) {
