@@ -648,6 +648,8 @@ void UILayer::ShowResult(bool win, int /*stars*/, int score) {
     const float W = size.width, H = size.height;
     PlayerInfo* player = PlayerInfo::share();
     const int level = player ? player->curLevel : 0;
+    const LevelRecord* record =
+        player && level >= 0 && level < PlayerInfo::kLevelCount ? &player->records[level] : nullptr;
     const bool last = level >= PlayerInfo::kLevelCount - 1;
     eng::MenuItem* backdrop = nullptr;
     eng::Menu* menu = CreateOverlay(kResultMenuTag, &backdrop);
@@ -679,7 +681,7 @@ void UILayer::ShowResult(bool win, int /*stars*/, int score) {
     addLine(std::string(Text("scoreTitle")) + " : " + std::to_string(score), birdY - kResultScoreBelowBird, 0.9f,
             kResultScoreTag);
     if (win) {
-        const int best = std::max(score, player ? player->records[level].score : 0);
+        const int best = std::max(score, record ? record->score : 0);
         addLine(std::string(Text("HighScore")) + " : " + std::to_string(best),
                 birdY - kResultScoreBelowBird - kResultLineGap, 0.7f, kResultBestTag);
         if (score > m_bestBefore) {
