@@ -176,7 +176,7 @@ eng::TableViewCell* LevelListViewSource::tableCellAtIndex(eng::TableView* table,
     // text is too wide for that place, so that number and text never meet.
     char number[16];
     std::snprintf(number, sizeof number, "%d", i + 1);
-    AddLabel(box, number, boxH / 2, boxH / 2, 1.8f, boxH - 2 * kTextMargin);
+    AddLabel(box, number, boxH / 2, boxH / 2, 1.8f, boxH - kTextMargin);
     const float textLeft = boxH + kTextMargin, textRight = boxW - kTextMargin;
     const float textWidth = std::max(textRight - textLeft, 0.0f);
     const int cx = int((textLeft + textRight) / 2), cy = int(boxH / 2 + 30);

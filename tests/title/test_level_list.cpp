@@ -212,6 +212,7 @@ TEST_F(LevelListTest, RowNumbersNeverMeetTheirTextsInEitherLanguageOnAnyShape) {
                     if (auto* l = dynamic_cast<eng::LabelBMFont*>(c)) labels.push_back(l);
                 ASSERT_GE(labels.size(), 2u) << row;
                 ASSERT_EQ(labels[0]->getString(), std::to_string(row + 1));
+                EXPECT_FLOAT_EQ(labels[0]->getScale(), 1.8f) << row << ": the number keeps its size";
                 const eng::Rect number = InkInBox(box, labels[0]);
                 EXPECT_GE(number.getMinX(), 0) << row;
                 for (size_t k = 1; k < labels.size(); ++k) {
