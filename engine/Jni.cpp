@@ -5,7 +5,15 @@ namespace jni {
 
 namespace {
 JavaVM* g_vm = nullptr;
-}
+
+// Detaches the thread it lives in when that thread ends. Only threads that getEnv attached have one: a thread
+// the VM made, or one attached by someone else, is theirs to detach.
+struct AttachedHere {
+    ~AttachedHere() {
+        if (g_vm) g_vm->DetachCurrentThread();
+    }
+};
+} // namespace
 
 void setJavaVM(JavaVM* vm) { g_vm = vm; }
 
@@ -17,6 +25,9 @@ JNIEnv* getEnv() {
     jint rc = g_vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_4);
     if (rc == JNI_EDETACHED) {
         if (g_vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return nullptr;
+        // A native thread left attached keeps its Java thread object alive and holds up the VM's shutdown.
+        static thread_local AttachedHere detachAtExit;
+        (void)detachAtExit;
     } else if (rc != JNI_OK) {
         return nullptr;
     }

@@ -26,21 +26,11 @@ ObjCalls::Clock g_clock = nullptr;
 
 std::time_t Now() { return g_clock ? g_clock() : std::time(nullptr); }
 
-// A Java exception left pending would surface in whatever Java frame runs next (and end the activity), so
-// every call clears it.
-void ClearException(JNIEnv* env) {
-    if (env->ExceptionCheck()) env->ExceptionClear();
-}
-
-// Looks the static method up (each time: the host may not have every method) and runs fn with it.
+// Looks the static method up (each time: the host may not have every method) and runs fn with it; the call's
+// Java exception, if any, is cleared.
 template <typename Fn>
 bool WithMethod(const char* name, const char* signature, Fn fn) {
-    eng::JniMethodInfo info;
-    if (!eng::jni::getStaticMethodInfo(info, kClass, name, signature)) return false;
-    fn(info.env, info.classID, info.methodID);
-    ClearException(info.env);
-    info.env->DeleteLocalRef(info.classID);
-    return true;
+    return eng::jni::withStaticMethod(kClass, name, signature, fn);
 }
 
 void CallVoid(const char* name) {

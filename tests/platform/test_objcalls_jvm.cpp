@@ -1,9 +1,11 @@
 // The bridge under a real JVM: the test class com.Velmora.ObjCalls records what the core calls and calls the
-// core's exports as the host would.
+// core's exports as the host would; com.Velmora.engine.EngineSound records what the Java audio backend plays.
 #include "platform/ObjCalls.h"
 
 #include "engine/Jni.h"
+#include "engine/backend/java/JavaAudio.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -334,6 +336,111 @@ TEST_F(Bridge, CallsFromAnotherAttachedThread) {
     });
     render.join();
     EXPECT_EQ(seen, "onShowLeaderboards()");
+}
+
+// Java's count of the live threads in the calling thread's group.
+int JavaThreadCount(JNIEnv* env) {
+    jclass cls = env->FindClass("java/lang/Thread");
+    int n = env->CallStaticIntMethod(cls, env->GetStaticMethodID(cls, "activeCount", "()I"));
+    env->DeleteLocalRef(cls);
+    return n;
+}
+
+TEST_F(Bridge, ANativeThreadTheEngineAttachedIsDetachedWhenItEnds) {
+    const int before = JavaThreadCount(g_env);
+    int during = 0;
+    std::thread worker([&during] {
+        JNIEnv* env = eng::jni::getEnv();
+        ASSERT_NE(env, nullptr);
+        EXPECT_EQ(eng::jni::getEnv(), env) << "attached once";
+        during = JavaThreadCount(env);
+    });
+    worker.join();
+    EXPECT_EQ(during, before + 1);
+    EXPECT_EQ(JavaThreadCount(g_env), before) << "the ended thread is no Java thread any more";
+}
+
+// The Java audio backend over the recording EngineSound of this folder, with sound files in a temporary folder.
+struct HostSound : Bridge {
+    void SetUp() override {
+        Bridge::SetUp();
+        jclass local = g_env->FindClass("com/Velmora/engine/EngineSound");
+        ASSERT_NE(local, nullptr);
+        m_sound = static_cast<jclass>(g_env->NewGlobalRef(local));
+        g_env->DeleteLocalRef(local);
+        g_env->CallStaticVoidMethod(m_sound, g_env->GetStaticMethodID(m_sound, "reset", "()V"));
+        m_effect = tmp.write("bird.mp3", "12345");
+        m_other = tmp.write("click.mp3", "1234567");
+        m_music = tmp.write("music.mp3", std::string(11, 'm'));
+    }
+    void TearDown() override {
+        g_env->DeleteGlobalRef(m_sound);
+        Bridge::TearDown();
+    }
+    std::string SoundCalls() {
+        jmethodID m = g_env->GetStaticMethodID(m_sound, "takeCalls", "()Ljava/lang/String;");
+        return JavaString(static_cast<jstring>(g_env->CallStaticObjectMethod(m_sound, m)));
+    }
+
+    TempDir tmp;
+    jclass m_sound = nullptr;
+    std::string m_effect, m_other, m_music;
+};
+
+TEST_F(HostSound, EveryCallReachesTheHostInOrderWithTheBytesOnlyWhenItLacksThem) {
+    eng::JavaAudioBackend audio;
+    audio.preloadEffect(m_effect);
+    EXPECT_EQ(audio.playEffect(m_effect, false), 1u);
+    EXPECT_EQ(audio.playEffect(m_other, true), 2u);
+    audio.unloadEffect(m_effect);
+    EXPECT_EQ(audio.playEffect(m_effect, false), 3u);
+    audio.setEffectsVolume(1.5f);
+    EXPECT_EQ(audio.getEffectsVolume(), 1.0f);
+    audio.preloadBackgroundMusic(m_music);
+    audio.playBackgroundMusic(m_music, true);
+    EXPECT_TRUE(audio.isBackgroundMusicPlaying());
+    audio.pauseBackgroundMusic();
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    audio.stopBackgroundMusic(true);
+    audio.playBackgroundMusic(m_music, false);
+    audio.stopAllEffects();
+    EXPECT_EQ(audio.playEffect(tmp.file("missing.mp3"), false), 0u) << "a file that cannot be read plays nothing";
+    EXPECT_EQ(SoundCalls(),
+              "preloadEffect " + m_effect + " 5\n" +                 //
+                  "playEffect " + m_effect + " - false\n" +          //
+                  "playEffect " + m_other + " 7 true\n" +            //
+                  "unloadEffect " + m_effect + "\n" +                //
+                  "playEffect " + m_effect + " 5 false\n" +          //
+                  "setEffectsVolume 1.0\n" +                         //
+                  "preloadBackgroundMusic " + m_music + " 11\n" +    //
+                  "playBackgroundMusic " + m_music + " - true\n" +   //
+                  "pauseBackgroundMusic\n" +                         //
+                  "stopBackgroundMusic true\n" +                     //
+                  "playBackgroundMusic " + m_music + " 11 false\n" + //
+                  "stopAllEffects");
+}
+
+TEST_F(HostSound, MissingMethodsAndHostFailuresAreSilent) {
+    eng::JavaAudioBackend audio;
+    audio.pauseAllEffects();
+    audio.resumeAllEffects();
+    audio.setBackgroundMusicVolume(0.25f);
+    EXPECT_EQ(audio.getBackgroundMusicVolume(), 0.25f) << "kept without the host's method";
+    audio.stopEffect(4); // the host throws
+    EXPECT_FALSE(g_env->ExceptionCheck());
+    EXPECT_EQ(SoundCalls(), "stopEffect 4");
+}
+
+TEST_F(HostSound, WithoutTheHostsClassNothingPlays) {
+    eng::JavaAudioBackend audio("com/Velmora/engine/NoSuchSound");
+    audio.preloadEffect(m_effect);
+    EXPECT_EQ(audio.playEffect(m_effect, false), 0u);
+    audio.playBackgroundMusic(m_music, true);
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    audio.setEffectsVolume(0.5f);
+    EXPECT_EQ(audio.getEffectsVolume(), 0.5f);
+    EXPECT_FALSE(g_env->ExceptionCheck());
+    EXPECT_EQ(SoundCalls(), "");
 }
 
 } // namespace
