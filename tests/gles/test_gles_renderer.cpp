@@ -233,6 +233,28 @@ eng::Color4B Centre(const std::vector<uint8_t>& pixels) {
     return eng::Color4B(p[0], p[1], p[2], p[3]);
 }
 
+TEST_F(GlesRendererTest, AStretchedSpriteShowsNothingOfItsNeighboursOnTheSheet) {
+    // A sheet of two 4 × 4 sprites, red beside blue; the red one stretched over the whole surface.
+    eng::Texture2D* sheet = MakeTexture(
+        8, 4, [](int x, int) { return x < 4 ? eng::Color4B(255, 0, 0, 255) : eng::Color4B(0, 0, 255, 255); });
+    ASSERT_NE(sheet, nullptr);
+    auto scene = [&](eng::Renderer& r) {
+        const eng::Rect all(-20, -10, 340, 260);
+        const eng::Vertex v[4] = {{{all.getMinX(), all.getMinY()}, {0.0f, 1.0f}, eng::Color4B()},
+                                  {{all.getMaxX(), all.getMinY()}, {0.5f, 1.0f}, eng::Color4B()},
+                                  {{all.getMinX(), all.getMaxY()}, {0.0f, 0.0f}, eng::Color4B()},
+                                  {{all.getMaxX(), all.getMaxY()}, {0.5f, 0.0f}, eng::Color4B()}};
+        r.drawQuad(sheet, v, eng::BlendFunc::alphaNonPremultiplied());
+    };
+    DrawBoth(scene);
+    sheet->release();
+    const std::vector<uint8_t> gl = GlPixels();
+    const uint8_t* rightEdge = &gl[(size_t(kHeight / 2) * kWidth + kWidth - 1) * 4];
+    EXPECT_EQ(rightEdge[0], 255);
+    EXPECT_EQ(rightEdge[2], 0) << "no blue filtered in from the neighbour";
+    EXPECT_EQ(ComparePixels(gl, SdlPixels(), kWidth, kHeight).differing, 0.0);
+}
+
 TEST_F(GlesRendererTest, AddedLightAddsItsColourTimesItsAlpha) {
     // Upright too (where the SDL software renderer blends instead).
     Frame(*m_gl, [](eng::Renderer& r) {

@@ -16,24 +16,29 @@ namespace {
 // Quads per draw call: their indices must fit in 16 bits, the only index type ES 2.0 guarantees.
 constexpr int kQuadsPerDraw = 2048;
 
-enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kColor = 2 };
+enum Attribute : GLuint { kPosition = 0, kTexCoord = 1, kFrame = 2, kColor = 3 };
 
 // Vertices come in pixels (y down, the surface's top-left at 0,0); u_pixelToClip maps them onto clip space.
 const char kVertexShader[] = R"(
 attribute vec2 a_position;
 attribute vec2 a_texCoord;
+attribute vec4 a_frame;
 attribute vec4 a_color;
 uniform vec2 u_pixelToClip;
 varying vec2 v_texCoord;
+varying vec4 v_frame;
 varying vec4 v_color;
 void main() {
     gl_Position = vec4(a_position * u_pixelToClip + vec2(-1.0, 1.0), 0.0, 1.0);
     v_texCoord = a_texCoord;
+    v_frame = a_frame;
     v_color = a_color;
 }
 )";
 
-// The texture's colour times the vertex colour, alpha included, as the SDL renderer modulates.
+// The texture's colour times the vertex colour, alpha included, as the SDL renderer modulates. Sprites share
+// sheets: filtering is kept from reaching past the quad's own part of the sheet (v_frame) into its neighbours,
+// which would fringe every stretched sprite, as the SDL renderer's copy of a sheet's rectangle does not.
 const char kFragmentShader[] = R"(
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
@@ -41,10 +46,14 @@ precision highp float;
 precision mediump float;
 #endif
 uniform sampler2D u_texture;
+uniform vec2 u_halfTexel;
 varying vec2 v_texCoord;
+varying vec4 v_frame;
 varying vec4 v_color;
 void main() {
-    gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
+    vec2 lo = v_frame.xy + u_halfTexel;
+    vec2 hi = max(lo, v_frame.zw - u_halfTexel);
+    gl_FragColor = texture2D(u_texture, clamp(v_texCoord, lo, hi)) * v_color;
 }
 )";
 
@@ -77,6 +86,7 @@ GLuint link(GLuint vertex, GLuint fragment) {
     glAttachShader(program, fragment);
     glBindAttribLocation(program, kPosition, "a_position");
     glBindAttribLocation(program, kTexCoord, "a_texCoord");
+    glBindAttribLocation(program, kFrame, "a_frame");
     glBindAttribLocation(program, kColor, "a_color");
     glLinkProgram(program);
     GLint ok = GL_FALSE;
@@ -136,7 +146,7 @@ GlesRenderer::GlesRenderer(int width, int height) : m_width(width), m_height(hei
 GlesRenderer::~GlesRenderer() {
     if (m_ready) {
         for (auto& e : m_uploaded)
-            if (e.second) glDeleteTextures(1, &e.second);
+            if (e.second.name) glDeleteTextures(1, &e.second.name);
         glDeleteTextures(1, &m_white);
         glDeleteBuffers(1, &m_vertexBuffer);
         glDeleteBuffers(1, &m_indexBuffer);
@@ -170,6 +180,7 @@ bool GlesRenderer::makeObjects() {
     if (fragment) glDeleteShader(fragment);
     if (!m_program) return false;
     m_pixelToClip = glGetUniformLocation(m_program, "u_pixelToClip");
+    m_halfTexel = glGetUniformLocation(m_program, "u_halfTexel");
     glUseProgram(m_program);
     glUniform1i(glGetUniformLocation(m_program, "u_texture"), 0);
 
@@ -189,16 +200,17 @@ bool GlesRenderer::makeObjects() {
     return m_indexBuffer && m_vertexBuffer && m_white;
 }
 
-unsigned GlesRenderer::upload(Texture2D* texture) {
+GlesRenderer::Uploaded GlesRenderer::upload(Texture2D* texture) {
     auto it = m_uploaded.find(texture);
     if (it != m_uploaded.end()) return it->second;
     const Image& image = texture->getImage();
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    GLuint t = 0;
+    Uploaded t;
     if (image.width > largest || image.height > largest)
         debugLog("GlesRenderer: a %d x %d picture is larger than the GL's %d", image.width, image.height, largest);
-    else if (!image.empty()) t = makeTexture(image.width, image.height, image.pixels.data());
+    else if (!image.empty())
+        t = Uploaded{makeTexture(image.width, image.height, image.pixels.data()), image.width, image.height};
     m_uploaded[texture] = t; // a picture that cannot be uploaded is not tried again every frame
     return t;
 }
@@ -208,7 +220,7 @@ void GlesRenderer::forgetTexture(Texture2D* texture) {
         auto it = r->m_uploaded.find(texture);
         if (it == r->m_uploaded.end()) continue;
         r->flush();
-        if (it->second && r->m_ready) glDeleteTextures(1, &it->second);
+        if (it->second.name && r->m_ready) glDeleteTextures(1, &it->second.name);
         r->m_uploaded.erase(it);
     }
 }
@@ -239,9 +251,10 @@ void GlesRenderer::beginFrame(const Color4B& clear) {
                           reinterpret_cast<const void*>(offsetof(GlVertex, x)));
     glVertexAttribPointer(kTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(GlVertex, u)));
+    glVertexAttribPointer(kFrame, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(GlVertex, u0)));
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           reinterpret_cast<const void*>(offsetof(GlVertex, r)));
-    for (GLuint a : {kPosition, kTexCoord, kColor}) glEnableVertexAttribArray(a);
+    for (GLuint a : {kPosition, kTexCoord, kFrame, kColor}) glEnableVertexAttribArray(a);
     glEnable(GL_BLEND);
 }
 
@@ -251,6 +264,7 @@ void GlesRenderer::flush() {
     if (m_vertices.empty()) return;
     if (m_ready) {
         glBindTexture(GL_TEXTURE_2D, m_batchTexture);
+        glUniform2f(m_halfTexel, m_batchHalfTexelU, m_batchHalfTexelV);
         applyBlend(m_batchAdditive);
         const size_t perDraw = size_t(kQuadsPerDraw) * 4;
         for (size_t first = 0; first < m_vertices.size(); first += perDraw) {
@@ -263,21 +277,28 @@ void GlesRenderer::flush() {
 }
 
 void GlesRenderer::addVertices(const Vertex v[4]) {
+    float u0 = v[0].uv.x, v0 = v[0].uv.y, u1 = u0, v1 = v0;
+    for (int i = 1; i < 4; ++i) {
+        u0 = std::min(u0, v[i].uv.x), u1 = std::max(u1, v[i].uv.x);
+        v0 = std::min(v0, v[i].uv.y), v1 = std::max(v1, v[i].uv.y);
+    }
     for (int i = 0; i < 4; ++i) {
         Vec2 p = toPixels(v[i].pos);
         const Color4B& c = v[i].color;
-        m_vertices.push_back(GlVertex{p.x, p.y, v[i].uv.x, v[i].uv.y, c.r, c.g, c.b, c.a});
+        m_vertices.push_back(GlVertex{p.x, p.y, v[i].uv.x, v[i].uv.y, u0, v0, u1, v1, c.r, c.g, c.b, c.a});
     }
     ++m_stats.quads;
 }
 
 void GlesRenderer::drawQuad(Texture2D* texture, const Vertex v[4], const BlendFunc& blend) {
-    unsigned t = texture && m_ready ? upload(texture) : 0;
-    if (!t) return;
+    const Uploaded t = texture && m_ready ? upload(texture) : Uploaded();
+    if (!t.name) return;
     bool additive = blend.isAdditive();
-    if (m_vertices.empty() || t != m_batchTexture || additive != m_batchAdditive) {
+    if (m_vertices.empty() || t.name != m_batchTexture || additive != m_batchAdditive) {
         flush();
-        m_batchTexture = t;
+        m_batchTexture = t.name;
+        m_batchHalfTexelU = 0.5f / float(t.width);
+        m_batchHalfTexelV = 0.5f / float(t.height);
         m_batchAdditive = additive;
         ++m_stats.batches;
     }
@@ -290,6 +311,7 @@ void GlesRenderer::fillQuad(const Vec2 corners[4], const Color4B& color, const B
     if (m_vertices.empty() || m_batchTexture != m_white || additive != m_batchAdditive) {
         flush();
         m_batchTexture = m_white;
+        m_batchHalfTexelU = m_batchHalfTexelV = 0;
         m_batchAdditive = additive;
         ++m_stats.batches;
     }

@@ -41,7 +41,12 @@ public:
 private:
     struct GlVertex {
         float x, y, u, v;
+        float u0, v0, u1, v1; // the quad's part of the texture
         uint8_t r, g, b, a;
+    };
+    struct Uploaded {
+        unsigned name = 0; // 0: the picture cannot be drawn
+        int width = 0, height = 0;
     };
     struct PixelRect {
         int x = 0, y = 0, w = 0, h = 0; // y down from the surface's top
@@ -49,7 +54,7 @@ private:
 
     GlesRenderer(int width, int height);
     bool makeObjects();
-    unsigned upload(Texture2D* texture);
+    Uploaded upload(Texture2D* texture);
     void addVertices(const Vertex v[4]);
     void flush();
     void applyClip();
@@ -58,12 +63,13 @@ private:
     int m_width = 0, m_height = 0;
     bool m_ready = false;
     unsigned m_program = 0;
-    int m_pixelToClip = -1;
+    int m_pixelToClip = -1, m_halfTexel = -1;
     unsigned m_vertexBuffer = 0, m_indexBuffer = 0;
     unsigned m_white = 0; // 1 × 1 white texture for filled quads
-    std::unordered_map<Texture2D*, unsigned> m_uploaded;
+    std::unordered_map<Texture2D*, Uploaded> m_uploaded;
     std::vector<GlVertex> m_vertices;
     unsigned m_batchTexture = 0;
+    float m_batchHalfTexelU = 0, m_batchHalfTexelV = 0;
     bool m_batchAdditive = false;
     std::vector<PixelRect> m_clips;
 };
