@@ -4,7 +4,12 @@ package com.Velmora.engine;
 // GL surface being created, lost and created again would.
 public class EngineRenderer {
     public native void nativeInit(int width, int height);
+    public native void nativeOnSurfaceChanged(int width, int height);
     public native void nativeRender();
+    public native void nativeRenderFrame(long frameTimeNanos);
+    public native void nativeTouchesBegin(int id, float x, float y);
+    public native void nativeTouchesMove(int id, float x, float y);
+    public native void nativeTouchesEnd(int id, float x, float y);
     public native void nativeOnPause();
     public native void nativeOnResume();
     public static native int nativeAppCount();
