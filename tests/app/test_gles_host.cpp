@@ -46,15 +46,6 @@ struct Runs {
     }
 };
 
-std::vector<uint8_t> SurfacePixels(SDL_Surface* surface) {
-    std::vector<uint8_t> out(size_t(surface->w) * size_t(surface->h) * 4);
-    for (int y = 0; y < surface->h; ++y)
-        std::memcpy(&out[size_t(y) * size_t(surface->w) * 4],
-                    static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
-                    size_t(surface->w) * 4);
-    return out;
-}
-
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);

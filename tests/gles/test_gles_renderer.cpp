@@ -20,15 +20,6 @@ namespace {
 constexpr int kWidth = 160, kHeight = 120;
 const eng::Color4B kClear(20, 40, 60, 255);
 
-std::vector<uint8_t> SurfacePixels(SDL_Surface* surface) {
-    std::vector<uint8_t> out(size_t(surface->w) * size_t(surface->h) * 4);
-    for (int y = 0; y < surface->h; ++y)
-        std::memcpy(&out[size_t(y) * size_t(surface->w) * 4],
-                    static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
-                    size_t(surface->w) * 4);
-    return out;
-}
-
 // A picture coloured by fn(x, y), kept alive until released.
 eng::Texture2D* MakeTexture(int w, int h, const std::function<eng::Color4B(int, int)>& fn) {
     eng::Image image(w, h);

@@ -1,8 +1,11 @@
 #pragma once
 // How far two pictures of one size are apart: two renderers drawing one scene do not round every edge and every
 // filtered texel alike, so tests bound the mean difference and the share of pixels that differ visibly.
+#include <SDL.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 struct PixelDiff {
@@ -39,4 +42,14 @@ inline PixelDiff ComparePixels(const std::vector<uint8_t>& a, const std::vector<
     for (int c = 0; c < 4; ++c) d.mean[c] = sum[c] / double(pixels);
     d.differing = double(off) / double(pixels);
     return d;
+}
+
+// The pixels of an RGBA32 surface (the SDL renderer's offscreen target), rows from the top without padding.
+inline std::vector<uint8_t> SurfacePixels(SDL_Surface* surface) {
+    std::vector<uint8_t> out(size_t(surface->w) * size_t(surface->h) * 4);
+    for (int y = 0; y < surface->h; ++y)
+        std::memcpy(&out[size_t(y) * size_t(surface->w) * 4],
+                    static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch),
+                    size_t(surface->w) * 4);
+    return out;
 }
