@@ -59,18 +59,15 @@ Language Application::languageFromLocale(const char* locale) {
     return Language::English;
 }
 
-int Application::getCurrentLanguage() {
-    std::string code = g_languageCode;
-    if (code.empty()) {
-        for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* v = std::getenv(var);
-            if (v && *v) {
-                code = v;
-                break;
-            }
-        }
+std::string Application::getLanguageCode() {
+    if (!g_languageCode.empty()) return g_languageCode;
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (v && *v) return v;
     }
-    return static_cast<int>(languageFromLocale(code.c_str()));
+    return "";
 }
+
+int Application::getCurrentLanguage() { return static_cast<int>(languageFromLocale(getLanguageCode().c_str())); }
 
 } // namespace eng

@@ -1,5 +1,6 @@
 #pragma once
 // The application object the host drives through the application's life.
+#include <string>
 
 #include <string>
 
@@ -51,6 +52,8 @@ public:
 
     // Set by the host from the environment or its --lang flag.
     static void setLanguageCode(const char* code);
+    // The code in use: the one set, else the environment's locale (LC_ALL, LC_MESSAGES, LANG); may be empty.
+    static std::string getLanguageCode();
     // Maps a locale text ("zh_TW.UTF-8", "zh-CN", "fr", ...) onto a Language.
     static Language languageFromLocale(const char* locale);
 };

@@ -1,13 +1,17 @@
 #include "engine/Host.h"
 
 #include "engine/Application.h"
+#include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 namespace eng {
@@ -23,14 +27,16 @@ bool parseLong(const std::string& s, long& out) {
     return true;
 }
 
-bool parseFloat(const std::string& s, float& out) {
+bool parseDouble(const std::string& s, double& out) {
     if (s.empty()) return false;
     char* end = nullptr;
-    float v = std::strtof(s.c_str(), &end);
-    if (*end != '\0') return false;
+    double v = std::strtod(s.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return false;
     out = v;
     return true;
 }
+
+const char kOptionsPrefix[] = "# options:";
 
 std::string folderOf(const std::string& path) {
     auto slash = path.find_last_of('/');
@@ -68,6 +74,7 @@ bool parseHostOptions(int argc, char** argv, const std::vector<std::string>& gam
             }
             out.width = static_cast<int>(w);
             out.height = static_cast<int>(h);
+            out.sizeSet = true;
         } else if (flag == "--frames") {
             long n = 0;
             if (!value(v)) return false;
@@ -89,6 +96,8 @@ bool parseHostOptions(int argc, char** argv, const std::vector<std::string>& gam
             if (!value(out.script)) return false;
         } else if (flag == "--screenshot") {
             if (!value(out.screenshot)) return false;
+        } else if (flag == "--record") {
+            if (!value(out.record)) return false;
         } else if (flag == "--data-dir") {
             if (!value(out.dataDir)) return false;
         } else if (flag == "--resources") {
@@ -109,8 +118,8 @@ bool parseHostOptions(int argc, char** argv, const std::vector<std::string>& gam
 std::string hostUsage(const char* program, const std::string& gameFlagsHelp) {
     std::ostringstream s;
     s << "usage: " << program
-      << " [--headless] [--window WxH] [--frames N] [--script FILE] [--screenshot FILE] [--data-dir DIR]"
-         " [--resources DIR] [--lang CODE] [--seed N]"
+      << " [--headless] [--window WxH] [--frames N] [--script FILE] [--screenshot FILE] [--record FILE]"
+         " [--data-dir DIR] [--resources DIR] [--lang CODE] [--seed N]"
       << gameFlagsHelp << " [--help]";
     return s.str();
 }
@@ -153,7 +162,12 @@ bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
         if (w.size() < 2) return fail("missing event");
         e.kind = w[1];
         if (e.kind == "down" || e.kind == "move" || e.kind == "up" || e.kind == "accel") {
-            if (w.size() != 4 || !parseFloat(w[2], e.x) || !parseFloat(w[3], e.y)) return fail(e.kind + " needs X Y");
+            if (w.size() != 4 || !parseDouble(w[2], e.x) || !parseDouble(w[3], e.y)) return fail(e.kind + " needs X Y");
+        } else if (e.kind == "tilt") {
+            if (w.size() != 4 || !parseDouble(w[2], e.x) || !parseDouble(w[3], e.y)) return fail("tilt needs X Y");
+        } else if (e.kind == "dt") {
+            if (w.size() != 3 || !parseDouble(w[2], e.seconds) || e.seconds < 0)
+                return fail("dt needs a time in seconds");
         } else if (e.kind == "key") {
             if (w.size() != 3 || (w[2] != "back" && w[2] != "menu")) return fail("key needs back or menu");
             e.text = w[2];
@@ -170,6 +184,100 @@ bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::st
     std::stable_sort(out.begin(), out.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
     return true;
+}
+
+std::string formatScriptEvent(const ScriptEvent& e) {
+    char line[128];
+    const char* kind = e.kind.c_str();
+    // Nine significant digits give back the same float (a touch), seventeen the same double (a reading).
+    if (e.kind == "down" || e.kind == "move" || e.kind == "up")
+        std::snprintf(line, sizeof line, "%ld %s %.9g %.9g", e.frame, kind, double(float(e.x)), double(float(e.y)));
+    else if (e.kind == "accel" || e.kind == "tilt")
+        std::snprintf(line, sizeof line, "%ld %s %.17g %.17g", e.frame, kind, e.x, e.y);
+    else if (e.kind == "dt") std::snprintf(line, sizeof line, "%ld dt %.17g", e.frame, e.seconds);
+    else if (e.kind == "key" || e.kind == "screenshot") return std::to_string(e.frame) + " " + e.kind + " " + e.text;
+    else std::snprintf(line, sizeof line, "%ld %s", e.frame, kind);
+    return line;
+}
+
+bool readScriptOptions(HostOptions& options, std::string& error) {
+    if (options.script.empty()) return true;
+    std::ifstream in(options.script);
+    if (!in) {
+        error = "cannot read the script " + options.script;
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line) && line.compare(0, sizeof kOptionsPrefix - 1, kOptionsPrefix) != 0) {}
+    if (!in) return true; // no options line
+    std::istringstream words(line.substr(sizeof kOptionsPrefix - 1));
+    std::vector<std::string> args{"script"};
+    for (std::string word; words >> word;) args.push_back(word);
+    const std::vector<std::string> allowed = {"--seed", "--window", "--lang"};
+    for (size_t i = 1; i < args.size(); i += 2) {
+        bool known = std::find(allowed.begin(), allowed.end(), args[i]) != allowed.end() ||
+            std::find(options.sessionFlags.begin(), options.sessionFlags.end(), args[i]) != options.sessionFlags.end();
+        if (!known) {
+            error = "the options line of " + options.script + " may not give '" + args[i] + "'";
+            return false;
+        }
+    }
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(&a[0]);
+    HostOptions recorded;
+    bool help = false;
+    if (!parseHostOptions(int(argv.size()), argv.data(), options.sessionFlags, recorded, error, help)) {
+        error = "the options line of " + options.script + ": " + error;
+        return false;
+    }
+    // The command line has the last word.
+    if (!options.seedSet) {
+        options.seedSet = recorded.seedSet;
+        options.seed = recorded.seed;
+    }
+    if (!options.sizeSet && recorded.sizeSet) {
+        options.sizeSet = true;
+        options.width = recorded.width;
+        options.height = recorded.height;
+    }
+    if (options.lang.empty()) options.lang = recorded.lang;
+    for (const auto& flag : recorded.gameFlags) {
+        bool given = std::any_of(options.gameFlags.begin(), options.gameFlags.end(),
+                                 [&](const std::pair<std::string, std::string>& f) { return f.first == flag.first; });
+        if (!given) options.gameFlags.insert(options.gameFlags.begin(), flag);
+    }
+    return true;
+}
+
+std::string scriptOptionsLine(const HostOptions& options) {
+    std::ostringstream s;
+    s << kOptionsPrefix;
+    if (options.seedSet) s << " --seed " << options.seed;
+    s << " --window " << options.width << "x" << options.height;
+    if (!options.lang.empty()) s << " --lang " << options.lang;
+    for (const auto& flag : options.gameFlags) {
+        if (std::find(options.sessionFlags.begin(), options.sessionFlags.end(), flag.first) !=
+            options.sessionFlags.end())
+            s << " " << flag.first << " " << flag.second;
+    }
+    return s.str();
+}
+
+void fitWindowSize(int usableW, int usableH, int shapeW, int shapeH, double share, int& w, int& h) {
+    const double aspect = double(shapeW) / shapeH;
+    h = int(std::floor(usableH * share));
+    w = int(std::floor(h * aspect));
+    if (w > usableW * share) {
+        w = int(std::floor(usableW * share));
+        h = int(std::floor(w / aspect));
+    }
+    w = std::max(w, 16);
+    h = std::max(h, 16);
+}
+
+Vec2 windowToDesign(float x, float y, int windowW, int windowH, int pixelW, int pixelH) {
+    const float sx = windowW > 0 ? float(pixelW) / windowW : 1, sy = windowH > 0 ? float(pixelH) / windowH : 1;
+    return View::getInstance()->pixelToDesign(Vec2(x * sx, y * sy));
 }
 
 } // namespace eng

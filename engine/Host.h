@@ -1,6 +1,8 @@
 #pragma once
 // The host runs the application: it owns the window or the offscreen surface, turns the player's input into
 // touches, keys and tilt, and drives the director one frame at a time.
+#include "engine/Types.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,17 +13,21 @@ class Application;
 
 struct HostOptions {
     bool headless = false;
-    int width = 640, height = 1136; // window / surface size in pixels
+    int width = 640, height = 1136; // surface size, and the shape a window takes, in pixels
+    bool sizeSet = false;           // --window: the window has exactly that size instead of fitting the screen
     long frames = -1;               // stop after this many frames (-1: no limit in a window)
     std::string script;             // headless input script
     std::string screenshot;         // written after the last frame
     std::string dataDir;            // writable path
     std::string resources;          // loose resource folder
     std::string lang;               // device language ("en", "zh_CN", "zh_TW", ...)
+    std::string record;             // a window writes the session's input here, as a script
     bool seedSet = false;
     unsigned seed = 0;
     // Flags of the game itself ("--level 3"), kept in order for the game to read.
     std::vector<std::pair<std::string, std::string>> gameFlags;
+    // The game flags that shape a session: a recording names them, and a script may give them.
+    std::vector<std::string> sessionFlags;
 };
 
 // Parses the command line. gameFlagsWithValue names the game's own flags (each takes one value). False with a
@@ -33,15 +39,34 @@ std::string hostUsage(const char* program, const std::string& gameFlagsHelp);
 // Applies the options every host shares: writable path, loose resources, language, seed, archive folder.
 void applyCommonOptions(const HostOptions& options, const char* argv0);
 
-// One scripted event: "<frame> down|move|up X Y", "<frame> key back|menu", "<frame> accel X Y",
-// "<frame> background|foreground", "<frame> screenshot FILE", "<frame> quit". Coordinates in design points.
+// One scripted event: "<frame> down|move|up X Y", "<frame> key back|menu", "<frame> accel X Y" (one reading),
+// "<frame> tilt X Y" (the reading from then on, before every frame), "<frame> dt SECONDS" (the measured time of
+// that frame instead of one frame interval), "<frame> background|foreground", "<frame> screenshot FILE",
+// "<frame> quit". Coordinates in design points.
 struct ScriptEvent {
     long frame = 0;
     std::string kind;
-    float x = 0, y = 0;
+    double x = 0, y = 0; // a touch takes them as floats, a reading as they are
+    double seconds = 0;
     std::string text;
 };
 bool parseScript(const std::string& text, std::vector<ScriptEvent>& out, std::string& error);
+// One script line (without the line end) that parseScript reads back as the same event.
+std::string formatScriptEvent(const ScriptEvent& e);
+
+// A script may begin with a line "# options: --seed N --window WxH --lang CODE" and the session flags: the
+// settings its session ran with. This applies those the command line left unset. False with a message when
+// the script cannot be read or the line names anything else.
+bool readScriptOptions(HostOptions& options, std::string& error);
+// The options line of a recording of a session run with these options.
+std::string scriptOptionsLine(const HostOptions& options);
+
+// The first window: the shape of shapeW x shapeH, as large as fits in `share` of the usable screen area, in
+// whole pixels (at least 16 x 16).
+void fitWindowSize(int usableW, int usableH, int shapeW, int shapeH, double share, int& w, int& h);
+// A point of the window (in window units, y down) as a design point. The drawable may have more pixels than
+// the window has units (high-DPI screens); the view maps drawable pixels.
+Vec2 windowToDesign(float x, float y, int windowW, int windowH, int pixelW, int pixelH);
 
 class Host {
 public:

@@ -43,6 +43,12 @@ int main(int argc, char** argv) {
         std::printf("%s\n", usage().c_str());
         return 0;
     }
+    // A recorded session replays with the settings it was played with, unless the command line says otherwise.
+    options.sessionFlags = {"--level"};
+    if (!eng::readScriptOptions(options, error)) {
+        std::fprintf(stderr, "plumtarn: %s\n", error.c_str());
+        return 1;
+    }
     int level = 0;
     std::string report;
     for (const auto& flag : options.gameFlags) {

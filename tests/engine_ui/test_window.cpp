@@ -1,6 +1,7 @@
 // The window smoke test: opens the real SDL window (under a virtual X server when run by CTest through
-// xvfb-run), draws a few frames of a scene with a colour layer, a sprite and labels, reads the window's pixels
-// back and checks them, letterboxing included. Skips when there is no display.
+// tests/support/xvfb.sh), draws a few frames of a scene with a colour layer, a sprite and labels, reads the
+// window's pixels back and checks them, letterboxing included; then resizes the window, switches fullscreen on
+// and off, and checks where clicks land. Skips when there is no display.
 #include "UiTestSupport.h"
 
 #include "engine/Application.h"
@@ -56,7 +57,7 @@ public:
 
 TEST(Window, OpensDrawsAndReadsItsPixelsBack) {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) GTEST_SKIP() << "no display (run through xvfb-run)";
+    if (!display || !*display) GTEST_SKIP() << "no display (run through tests/support/xvfb.sh)";
     unsetenv("SDL_VIDEODRIVER"); // the real X11 driver, not the dummy one of the other tests
     // Keep the GL and D-Bus client libraries SDL loads mapped after it lets them go, so that the leak checker
     // of the sanitizer build can name the memory they keep (lsan_window.supp) instead of an unknown module.
@@ -68,6 +69,7 @@ TEST(Window, OpensDrawsAndReadsItsPixelsBack) {
     HostOptions options;
     options.width = 320;
     options.height = 600; // taller than the 640 × 1136 design at half scale: bands above and below
+    options.sizeSet = true;
     options.frames = 5;
     options.screenshot = dir.file("shot.png");
     std::string error;
@@ -118,6 +120,149 @@ TEST(Window, OpensDrawsAndReadsItsPixelsBack) {
         for (int x = 100; x < 220; ++x) white += px(x, y).r > 230 && px(x, y).g > 230;
     EXPECT_GT(white, 20);
     SDL_FreeSurface(shot);
+}
+
+// Touches in design points, and a script of window changes run one step at a time from the layer's update.
+class ResizeLayer : public Layer {
+public:
+    std::vector<Vec2> touches;
+    std::vector<std::string> failures;
+    Vec2 expected[2];
+    bool wentFullscreen = false, cameBack = false;
+
+    bool ccTouchBegan(Touch* t) override {
+        touches.push_back(t->getLocation());
+        return true;
+    }
+    void update(float) override {
+        SDL_Window* window = TheWindow();
+        if (!window) return;
+        const Size& frame = View::getInstance()->getFrameSize();
+        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        ++m_waited;
+        switch (m_state) {
+        case 0: // a square window: bands left and right
+            SDL_SetWindowSize(window, 400, 400);
+            next();
+            break;
+        case 1:
+            if (frame.width != 400 || frame.height != 400) return waitOr("the frame never became 400 x 400");
+            // Scale 400 / 1136; the design area is 225.35 pixels wide, 87.32 from the left edge.
+            expected[0] = Vec2(320, 568);
+            press(200, 200);
+            expected[1] = Vec2((122 - 87.3239f) / (400.0f / 1136), (400 - 48) / (400.0f / 1136));
+            press(122, 48);
+            next();
+            break;
+        case 2:
+            key(SDLK_F11, KMOD_NONE);
+            next();
+            break;
+        case 3:
+            if (!full) return waitOr("F11 did not switch to fullscreen");
+            wentFullscreen = true;
+            key(SDLK_RETURN, KMOD_LALT);
+            next();
+            break;
+        case 4:
+            if (full) return waitOr("Alt+Enter did not leave fullscreen");
+            cameBack = true;
+            Director::getInstance()->end();
+            next();
+            break;
+        default: break;
+        }
+    }
+
+private:
+    static SDL_Window* TheWindow() {
+        for (Uint32 id = 1; id < 64; ++id)
+            if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+        return nullptr;
+    }
+    void next() {
+        ++m_state;
+        m_waited = 0;
+    }
+    void waitOr(const char* failure) {
+        if (m_waited < 120) return;
+        failures.push_back(failure);
+        Director::getInstance()->end();
+    }
+    static void press(int x, int y) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            SDL_PushEvent(&e);
+        }
+    }
+    static void key(SDL_Keycode sym, Uint16 mod) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+    }
+    int m_state = 0;
+    int m_waited = 0;
+};
+
+class ResizeApp : public Application {
+public:
+    bool applicationDidFinishLaunching() override {
+        View* view = View::getInstance();
+        Director* d = Director::getInstance();
+        d->setView(view);
+        view->setDesignResolutionSize(640, 1136, ResolutionPolicy::ShowAll);
+        d->setAnimationInterval(1.0 / 60);
+        Scene* scene = Scene::create();
+        layer = new ResizeLayer(); // held by the test past the end of the scene
+        layer->init();
+        layer->setTouchEnabled(true);
+        layer->scheduleUpdate();
+        scene->addChild(layer);
+        d->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    ResizeLayer* layer = nullptr;
+};
+
+TEST(Window, ResizingAndFullscreenKeepTheLetterboxAndTheTouchMapping) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display (run through tests/support/xvfb.sh)";
+    unsetenv("SDL_VIDEODRIVER");
+    HostOptions options;
+    options.width = 320;
+    options.height = 568;
+    options.sizeSet = true;
+    options.frames = 600; // a bound: the layer ends the run when it is done
+    std::string error;
+    std::unique_ptr<Host> host = createWindowHost(options, error);
+    ASSERT_NE(host, nullptr) << error;
+    ResizeApp app;
+    EXPECT_EQ(host->run(app), 0);
+    ResizeLayer* layer = app.layer;
+    host.reset();
+    Director::destroyInstance();
+    View::destroyInstance();
+    AudioEngine::destroyInstance();
+    AutoreleasePool::drain();
+    SDL_Quit();
+
+    EXPECT_EQ(layer->failures, std::vector<std::string>{});
+    ASSERT_EQ(layer->touches.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(layer->touches[i].x, layer->expected[i].x, 0.5f) << i;
+        EXPECT_NEAR(layer->touches[i].y, layer->expected[i].y, 0.5f) << i;
+    }
+    EXPECT_TRUE(layer->wentFullscreen);
+    EXPECT_TRUE(layer->cameBack);
+    layer->release();
 }
 
 TEST(Window, NoDisplayIsReportedNotFatal) {

@@ -53,12 +53,13 @@ bool HeadlessHost::launch(Application& app) {
 }
 
 void HeadlessHost::apply(const ScriptEvent& e) {
-    if (e.kind == "down") touchDown(e.x, e.y);
-    else if (e.kind == "move") touchMove(e.x, e.y);
-    else if (e.kind == "up") touchUp(e.x, e.y);
+    if (e.kind == "down") touchDown(float(e.x), float(e.y));
+    else if (e.kind == "move") touchMove(float(e.x), float(e.y));
+    else if (e.kind == "up") touchUp(float(e.x), float(e.y));
     else if (e.kind == "key" && e.text == "back") keyBack();
     else if (e.kind == "key" && e.text == "menu") keyMenu();
     else if (e.kind == "accel") accelerate(e.x, e.y);
+    else if (e.kind == "tilt") m_tilt.reset(new Tilt{e.x, e.y});
     else if (e.kind == "background") enterBackground();
     else if (e.kind == "foreground") enterForeground();
     else if (e.kind == "quit") m_quit = true;
@@ -67,13 +68,17 @@ void HeadlessHost::apply(const ScriptEvent& e) {
 void HeadlessHost::frame(double dt) {
     long number = m_frames + 1;
     std::vector<std::string> shots;
+    Director* d = Director::getInstance();
+    double measured = d->getAnimationInterval();
     while (m_nextEvent < m_script.size() && m_script[m_nextEvent].frame <= number) {
         const ScriptEvent& e = m_script[m_nextEvent++];
         if (e.kind == "screenshot") shots.push_back(e.text);
+        else if (e.kind == "dt") measured = e.seconds;
         else apply(e);
     }
-    Director* d = Director::getInstance();
-    d->mainLoop(dt < 0 ? d->getAnimationInterval() : dt);
+    // A held tilt reports before every frame, as the window's keys do.
+    if (m_tilt) accelerate(m_tilt->x, m_tilt->y);
+    d->mainLoop(dt < 0 ? measured : dt);
     ++m_frames;
     for (const auto& path : shots) screenshot(path);
 }
@@ -116,7 +121,7 @@ void HeadlessHost::touchUp(float x, float y) {
 void HeadlessHost::keyBack() { Director::getInstance()->getKeypadDispatcher()->dispatchBack(); }
 void HeadlessHost::keyMenu() { Director::getInstance()->getKeypadDispatcher()->dispatchMenu(); }
 
-void HeadlessHost::accelerate(float x, float y) {
+void HeadlessHost::accelerate(double x, double y) {
     Acceleration a;
     a.x = x;
     a.y = y;

@@ -23,7 +23,8 @@ public:
 
     // Sets up view, renderer and audio, then launches the application. False when the script cannot be read.
     bool launch(Application& app);
-    // One frame; dt < 0 means one frame interval. Script events of this frame come first.
+    // One frame; dt < 0 means the script's "dt" for this frame, else one frame interval. Script events of this
+    // frame come first.
     void frame(double dt = -1);
     int run(Application& app) override;
 
@@ -33,7 +34,7 @@ public:
     void touchUp(float x, float y);
     void keyBack();
     void keyMenu();
-    void accelerate(float x, float y);
+    void accelerate(double x, double y);
     void enterBackground();
     void enterForeground();
 
@@ -57,6 +58,10 @@ private:
     bool m_quit = false;
     bool m_inBackground = false;
     std::unique_ptr<Touch> m_touch;
+    struct Tilt {
+        double x, y;
+    };
+    std::unique_ptr<Tilt> m_tilt; // the held reading of "tilt", if any
     std::vector<std::string> m_messages;
     std::string m_error;
 };

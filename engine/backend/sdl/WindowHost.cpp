@@ -1,7 +1,10 @@
-// The desktop host: an SDL2 window, portrait and resizable, letterboxed by the director's show-all view.
-// The mouse is one finger; Escape/Backspace are the back key, F1 the menu key; the arrow keys tilt the device
-// and S shakes it; minimising or losing focus sends the application to the background; F12 saves a screenshot.
-// Sound plays through SDL_mixer; when no audio device can be opened the calls are only recorded.
+// The desktop host: an SDL2 window, portrait and resizable, letterboxed by the director's show-all view. The
+// first window fits the screen; F11 or Alt+Enter switches to desktop fullscreen and back. The mouse is one
+// finger; Escape/Backspace are the back key, F1 the menu key; the arrow keys tilt the device and S shakes it;
+// minimising or losing focus sends the application to the background; F12 saves a screenshot. Sound plays
+// through SDL_mixer; when no audio device can be opened the calls are only recorded. With --record, every
+// input the game gets is written down as a headless script, together with each frame's measured time, so that
+// the session replays exactly.
 #include "engine/backend/sdl/WindowHost.h"
 #include "engine/Application.h"
 #include "engine/Audio.h"
@@ -32,6 +35,7 @@ public:
 
     ~WindowHost() override {
         setMessageBoxHandler(nullptr);
+        if (m_record) std::fclose(m_record);
         // Close the audio device with the window; later calls (if any) are recorded.
         if (m_mixer && AudioEngine::getInstance()->getBackend() == m_mixer)
             AudioEngine::getInstance()->setBackend(new RecordingAudioBackend());
@@ -47,12 +51,13 @@ public:
             std::fprintf(stderr, "[message box] %s: %s\n", title.c_str(), message.c_str());
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(), m_window);
         });
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(m_sdlRenderer, &w, &h);
+        if (!m_options.record.empty() && !startRecording(w, h)) return 1;
         std::string audioError;
         m_mixer = MixerAudioBackend::open(audioError);
         if (m_mixer) AudioEngine::getInstance()->setBackend(m_mixer);
         else std::fprintf(stderr, "plumtarn: no sound (%s)\n", audioError.c_str());
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(m_sdlRenderer, &w, &h);
         View::getInstance()->setFrameSize(float(w), float(h));
         Director* d = Director::getInstance();
         d->setRenderer(&m_renderer);
@@ -60,24 +65,31 @@ public:
 
         Uint64 last = SDL_GetPerformanceCounter();
         const double freq = double(SDL_GetPerformanceFrequency());
-        long frames = 0;
-        while (!m_quit && !d->isEnded() && (m_options.frames < 0 || frames < m_options.frames)) {
+        while (!m_quit && !d->isEnded() && (m_options.frames < 0 || m_frames < m_options.frames)) {
             pumpEvents();
             reportTilt();
             Uint64 now = SDL_GetPerformanceCounter();
             double dt = double(now - last) / freq;
             last = now;
+            record("dt", 0, 0, dt);
+            // Written out frame by frame: a session that ends in a crash is still on disk.
+            if (m_record) std::fflush(m_record);
             d->mainLoop(dt);
             if (m_screenshotRequested) {
                 m_screenshotRequested = false;
                 saveScreenshot(screenshotName());
             }
-            ++frames;
-            if (m_options.frames >= 0 && frames == m_options.frames && !m_options.screenshot.empty())
+            ++m_frames;
+            if (m_options.frames >= 0 && m_frames == m_options.frames && !m_options.screenshot.empty())
                 saveScreenshot(m_options.screenshot);
             m_renderer.present();
             if (!m_vsync) pace(last, freq);
         }
+        // The replay stops after the same frame.
+        ScriptEvent quit;
+        quit.frame = m_frames;
+        quit.kind = "quit";
+        write(quit);
         return 0;
     }
 
@@ -106,7 +118,83 @@ private:
         int ww = 1, wh = 1, rw = 1, rh = 1;
         SDL_GetWindowSize(m_window, &ww, &wh);
         SDL_GetRendererOutputSize(m_sdlRenderer, &rw, &rh);
-        return View::getInstance()->pixelToDesign(Vec2(float(x) * rw / ww, float(y) * rh / wh));
+        return windowToDesign(float(x), float(y), ww, wh, rw, rh);
+    }
+
+    // The session's script: a header with the seed and the settings, then every input of frame N as the
+    // headless host reads it before frame N runs, and each frame's measured time.
+    bool startRecording(int w, int h) {
+        m_record = std::fopen(m_options.record.c_str(), "w");
+        if (!m_record) {
+            std::fprintf(stderr, "plumtarn: cannot write the recording %s\n", m_options.record.c_str());
+            return false;
+        }
+        HostOptions session = m_options;
+        if (!session.seedSet) {
+            // Every seeding of the session takes the same seed, so the replay can take it too.
+            session.seedSet = true;
+            session.seed = static_cast<unsigned>(std::time(nullptr));
+            setFixedRandomSeed(true, session.seed);
+        }
+        session.width = w;
+        session.height = h;
+        if (session.lang.empty()) session.lang = Application::getLanguageCode();
+        std::fprintf(m_record,
+                     "# A Plumtarn session recorded in a window. Replay: plumtarn --headless --script FILE\n%s\n",
+                     scriptOptionsLine(session).c_str());
+        return true;
+    }
+
+    void write(const ScriptEvent& e) {
+        if (m_record) std::fprintf(m_record, "%s\n", formatScriptEvent(e).c_str());
+    }
+
+    // An input of the frame about to run.
+    void record(const char* kind, double x = 0, double y = 0, double seconds = 0, const char* text = "") {
+        if (!m_record) return;
+        ScriptEvent e;
+        e.frame = m_frames + 1;
+        e.kind = kind;
+        e.x = x;
+        e.y = y;
+        e.seconds = seconds;
+        e.text = text;
+        write(e);
+    }
+
+    // One finger, as the headless host gives it: a new touch first ends one still down.
+    void touchDown(const Vec2& p) {
+        if (m_touch) touchUp(m_touch->getLocation());
+        record("down", p.x, p.y);
+        m_touch.reset(new Touch(0, p));
+        Director::getInstance()->getTouchDispatcher()->touchBegan(m_touch.get());
+    }
+
+    void touchMove(const Vec2& p) {
+        if (!m_touch) return;
+        record("move", p.x, p.y);
+        m_touch->moveTo(p);
+        Director::getInstance()->getTouchDispatcher()->touchMoved(m_touch.get());
+    }
+
+    void touchUp(const Vec2& p) {
+        if (!m_touch) return;
+        record("up", p.x, p.y);
+        m_touch->moveTo(p);
+        Director::getInstance()->getTouchDispatcher()->touchEnded(m_touch.get());
+        m_touch.reset();
+    }
+
+    void toggleFullscreen() {
+        const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            debugLog("WindowHost: cannot switch fullscreen: %s", SDL_GetError());
+    }
+
+    void frameSizeChanged() {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(m_sdlRenderer, &w, &h);
+        if (w > 0 && h > 0) View::getInstance()->setFrameSize(float(w), float(h));
     }
 
     void pumpEvents() {
@@ -116,43 +204,34 @@ private:
             switch (e.type) {
             case SDL_QUIT: m_quit = true; break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT) {
-                    m_touch.reset(new Touch(0, toDesign(e.button.x, e.button.y)));
-                    d->getTouchDispatcher()->touchBegan(m_touch.get());
-                }
+                if (e.button.button == SDL_BUTTON_LEFT) touchDown(toDesign(e.button.x, e.button.y));
                 break;
-            case SDL_MOUSEMOTION:
-                if (m_touch) {
-                    m_touch->moveTo(toDesign(e.motion.x, e.motion.y));
-                    d->getTouchDispatcher()->touchMoved(m_touch.get());
-                }
-                break;
+            case SDL_MOUSEMOTION: touchMove(toDesign(e.motion.x, e.motion.y)); break;
             case SDL_MOUSEBUTTONUP:
-                if (m_touch && e.button.button == SDL_BUTTON_LEFT) {
-                    m_touch->moveTo(toDesign(e.button.x, e.button.y));
-                    d->getTouchDispatcher()->touchEnded(m_touch.get());
-                    m_touch.reset();
-                }
+                if (e.button.button == SDL_BUTTON_LEFT) touchUp(toDesign(e.button.x, e.button.y));
                 break;
-            case SDL_KEYDOWN:
+            case SDL_KEYDOWN: {
                 if (e.key.repeat) break;
-                switch (e.key.keysym.sym) {
-                case SDLK_ESCAPE:
-                case SDLK_BACKSPACE: d->getKeypadDispatcher()->dispatchBack(); break;
-                case SDLK_F1: d->getKeypadDispatcher()->dispatchMenu(); break;
-                case SDLK_F12: m_screenshotRequested = true; break;
-                case SDLK_s: m_shakeFrames = 16; break;
-                default: break;
+                const SDL_Keycode key = e.key.keysym.sym;
+                const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+                if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
+                    toggleFullscreen();
+                } else if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE) {
+                    record("key", 0, 0, 0, "back");
+                    d->getKeypadDispatcher()->dispatchBack();
+                } else if (key == SDLK_F1) {
+                    record("key", 0, 0, 0, "menu");
+                    d->getKeypadDispatcher()->dispatchMenu();
+                } else if (key == SDLK_F12) {
+                    m_screenshotRequested = true;
+                } else if (key == SDLK_s) {
+                    m_shakeFrames = 16;
                 }
                 break;
+            }
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                    int w = 0, h = 0;
-                    SDL_GetRendererOutputSize(m_sdlRenderer, &w, &h);
-                    View::getInstance()->setFrameSize(float(w), float(h));
-                    break;
-                }
+                case SDL_WINDOWEVENT_SIZE_CHANGED: frameSizeChanged(); break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                 case SDL_WINDOWEVENT_FOCUS_LOST: background(true); break;
                 case SDL_WINDOWEVENT_RESTORED:
@@ -168,6 +247,7 @@ private:
     void background(bool enter) {
         if (enter == m_inBackground) return;
         m_inBackground = enter;
+        record(enter ? "background" : "foreground");
         if (enter) m_app->applicationDidEnterBackground();
         else m_app->applicationWillEnterForeground();
     }
@@ -185,6 +265,11 @@ private:
         }
         a.z = -1; // lying flat, face up
         a.timestamp = SDL_GetTicks() / 1000.0;
+        if (!m_tiltRecorded || a.x != m_recordedTilt.x || a.y != m_recordedTilt.y) {
+            m_tiltRecorded = true;
+            m_recordedTilt = a;
+            record("tilt", a.x, a.y);
+        }
         Director::getInstance()->getAccelerometer()->dispatch(a);
     }
 
@@ -200,6 +285,10 @@ private:
     bool m_inBackground = false;
     bool m_screenshotRequested = false;
     int m_shakeFrames = 0;
+    long m_frames = 0;
+    std::FILE* m_record = nullptr;
+    bool m_tiltRecorded = false;
+    Acceleration m_recordedTilt;
 };
 
 } // namespace
@@ -214,7 +303,15 @@ std::unique_ptr<Host> createWindowHost(const HostOptions& options, std::string& 
         error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // With an X display and no driver asked for, the X driver first: SDL's own search has been seen to pass
+    // over a working X display on a busy machine and settle on a driver that shows nothing.
+    bool opened = false;
+    if (set("DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        opened = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    }
+    if (!opened && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         return nullptr;
     }
@@ -225,9 +322,17 @@ std::unique_ptr<Host> createWindowHost(const HostOptions& options, std::string& 
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    SDL_Window* window =
-        SDL_CreateWindow(Application::identity().name.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // The first window keeps the shape of the design and takes at most nine tenths of the screen's usable area
+    // (what panels and docks leave), centred on it; --window gives the size exactly.
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = options.width, h = options.height;
+    SDL_Rect usable;
+    if (!options.sizeSet && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        fitWindowSize(usable.w, usable.h, options.width, options.height, 0.9, w, h);
+        x = usable.x + (usable.w - w) / 2;
+        y = usable.y + (usable.h - h) / 2;
+    }
+    SDL_Window* window = SDL_CreateWindow(Application::identity().name.c_str(), x, y, w, h,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         error = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
