@@ -6,16 +6,43 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 
 namespace eng {
 
 namespace {
 int mixVolume(float v) { return static_cast<int>(std::lround(std::max(0.0f, std::min(1.0f, v)) * MIX_MAX_VOLUME)); }
+
+// The ALSA library writes its own error lines to stderr ("ALSA lib pcm.c:... Unknown PCM default") while SDL
+// probes for a device. They go to the debug log instead: the player sees the game's one "no sound" line.
+void alsaErrorToDebugLog(const char* file, int line, const char* function, int err, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    debugLog("ALSA lib %s:%d:(%s) %s%s%s", file, line, function, text, err ? ": " : "",
+             err ? std::strerror(err < 0 ? -err : err) : "");
+}
+
+void quietAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    // The library SDL loads for its ALSA driver; without it there is nothing to quieten. It stays loaded.
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NODELETE);
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler")))
+        set(&alsaErrorToDebugLog);
+}
 } // namespace
 
 MixerAudioBackend* MixerAudioBackend::open(std::string& error) {
+    quietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = SDL_GetError();
         return nullptr;
