@@ -8,8 +8,10 @@
 #include "engine/Texture.h"
 #include "engine/backend/headless/HeadlessHost.h"
 #include "engine/backend/sdl/WindowHost.h"
+#include "platform/ObjCalls.h"
 #include "screens/InitWorld.h"
 #include "screens/LevelLauncher.h"
+#include "screens/LocalBoard.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
         if (flag.first == "--report") report = flag.second;
     }
     eng::applyCommonOptions(options, argv[0]);
+    // No game services on the desktop: the ranking button shows the player's own best scores.
+    ObjCalls::SetLocalLeaderboard(&LocalBoard::Show);
     // The game opens on the splash; --level starts that level at once instead.
     if (level > 0) GameApp::SetFirstScene([level] { return CreateLevelScene(level); });
     else GameApp::SetFirstScene(&InitWorld::scene);

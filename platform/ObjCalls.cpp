@@ -1,6 +1,7 @@
 #include "platform/ObjCalls.h"
 
 #include "engine/Jni.h"
+#include "engine/System.h"
 #include "engine/Utf8.h"
 
 #include <cstring>
@@ -23,8 +24,13 @@ std::string g_deviceId;
 std::string g_playerId;
 std::string g_playerName;
 ObjCalls::Clock g_clock = nullptr;
+ObjCalls::LocalLeaderboard g_localLeaderboard = nullptr;
 
 std::time_t Now() { return g_clock ? g_clock() : std::time(nullptr); }
+
+// With a Java VM the Java host answers every call, also the ones it lacks a method for; without one the
+// desktop answers.
+bool OnDesktop() { return eng::jni::getJavaVM() == nullptr; }
 
 // Looks the static method up (each time: the host may not have every method) and runs fn with it; the call's
 // Java exception, if any, is cleared.
@@ -110,6 +116,8 @@ void CopyPackageName(JNIEnv* env, jstring name) {
 
 void ObjCalls::SetClock(Clock clock) { g_clock = clock; }
 
+void ObjCalls::SetLocalLeaderboard(LocalLeaderboard show) { g_localLeaderboard = show; }
+
 void ObjCalls::SetPackageName(const char* name) {
     // Cut where a whole character ends: a name cut inside a character would not be UTF-8 any more.
     const std::string kept = eng::utf8Prefix(name ? name : "", sizeof g_packageName - 1);
@@ -185,7 +193,10 @@ void ObjCalls::ADS_ResetInterstitialWaittime() { g_lastInterstitial = Now(); }
 
 void ObjCalls::SleepEnabled(bool enabled) { CallBool("onSleepEnabled", enabled); }
 
-void ObjCalls::OpenURL(const char* url) { CallString("onCallOpenUrl", url); }
+void ObjCalls::OpenURL(const char* url) {
+    if (!OnDesktop()) CallString("onCallOpenUrl", url);
+    else if (url) eng::openLink(url);
+}
 
 void ObjCalls::SendMailTo(const char* first, const char* second) {
     WithMethod("onSendMail", "(Ljava/lang/String;Ljava/lang/String;)V",
@@ -211,7 +222,8 @@ const char* ObjCalls::GetPlayerID() {
 }
 
 const char* ObjCalls::GetPlayerName() {
-    FetchString("onGetPlayerName", g_playerName);
+    if (OnDesktop()) g_playerName = eng::accountName();
+    else FetchString("onGetPlayerName", g_playerName);
     return g_playerName.empty() ? nullptr : g_playerName.c_str();
 }
 
@@ -219,7 +231,10 @@ void ObjCalls::CloseGameCenter() { CallVoid("onCloseGameCenter"); }
 
 void ObjCalls::ShowAchievement() { CallVoid("onShowAchievement"); }
 
-void ObjCalls::ShowLeaderboard() { CallVoid("onShowLeaderboards"); }
+void ObjCalls::ShowLeaderboard() {
+    if (!OnDesktop()) CallVoid("onShowLeaderboards");
+    else if (g_localLeaderboard) g_localLeaderboard();
+}
 
 void ObjCalls::ReportScore(int score, const char* boardId) { CallIntStringInt("onReportScore", score, boardId, 0); }
 
@@ -227,7 +242,7 @@ void ObjCalls::ReportAchievement(int value, const char* achievementId) {
     CallIntStringInt("onReportAchievement", value, achievementId, 1);
 }
 
-void ObjCalls::ShowMoreApps() { CallString("onCallOpenUrl", PLUMTARN_STORE_DEV_URL PLUMTARN_STORE_DEV_ID); }
+void ObjCalls::ShowMoreApps() { OpenURL(PLUMTARN_STORE_DEV_URL PLUMTARN_STORE_DEV_ID); }
 
 extern "C" {
 

@@ -1,6 +1,8 @@
 #pragma once
 // The one bridge between the core and the Java host (class com/Velmora/ObjCalls): ads, game services, review,
-// links, mail and the package name. Without a Java VM every call is a no-op with its default result.
+// links, mail and the package name. With a Java VM every call goes to Java. Without one (the desktop) the
+// desktop answers what it can: links open through the host's link handler, the player's name is the account's,
+// the leaderboard is the local one the game installs; every other call is a no-op with its default result.
 #include <ctime>
 #include <jni.h>
 
@@ -46,6 +48,10 @@ public:
     static void SetPackageName(const char* name);
     // Every value the bridge keeps back to its start, as in a new process.
     static void Reset();
+
+    // What the leaderboard button shows without a Java VM; null shows nothing.
+    using LocalLeaderboard = void (*)();
+    static void SetLocalLeaderboard(LocalLeaderboard show);
 
     // The clock of the interstitial wait; null restores the C library's time. Tests drive it.
     using Clock = std::time_t (*)();

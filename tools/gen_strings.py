@@ -29,6 +29,9 @@ STRINGS = [
     ("MsgExit", "Leave Plumtarn?\nYour progress is saved.", "要離開遊戲嗎？\n進度已經儲存。"),
     ("msg_moregames", "More games from Velmora are waiting in the store. Have a look?",
      "商店裡還有更多 Velmora 的遊戲，要去看看嗎？"),
+    ("LocalBoardTitle", "Best scores of %s", "%s 的最高分"),
+    ("LocalBoardTotal", "Total %d", "總分 %d"),
+    ("LocalBoardEmpty", "Win a level and its best score shows here.", "過關之後，最高分會顯示在這裡。"),
 ]
 
 HEADER = {

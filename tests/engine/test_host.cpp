@@ -4,6 +4,7 @@
 #include "engine/Application.h"
 #include "engine/Host.h"
 #include "engine/Log.h"
+#include "engine/System.h"
 #include "engine/backend/headless/HeadlessHost.h"
 
 #include <cstdlib>
@@ -315,6 +316,21 @@ TEST(HeadlessHostTest, RecordedFrameTimesAndAHeldTiltReplay) {
     }
     EXPECT_EQ(steps, (std::vector<unsigned long>{1, 4, 5, 6, 7, 8}));
     EXPECT_EQ(app.layer->tilts, (std::vector<double>{-0.5, 0.9, -0.5, -0.5}));
+    Director::destroyInstance();
+}
+
+TEST(HeadlessHostTest, LinksAreKeptNotOpened) {
+    HostOptions options;
+    options.headless = true;
+    ScriptApp app;
+    {
+        HeadlessHost host(options);
+        ASSERT_TRUE(host.launch(app));
+        EXPECT_TRUE(openLink("https://example.org/games"));
+        EXPECT_FALSE(openLink("file:///etc/passwd"));
+        EXPECT_EQ(host.links(), std::vector<std::string>{"https://example.org/games"});
+    }
+    EXPECT_FALSE(openLink("https://example.org")) << "no host, nothing opens";
     Director::destroyInstance();
 }
 

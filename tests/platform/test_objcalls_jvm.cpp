@@ -3,6 +3,7 @@
 #include "platform/ObjCalls.h"
 
 #include "engine/Jni.h"
+#include "engine/System.h"
 #include "engine/backend/java/JavaAudio.h"
 #include "tests/support/GameWorld.h"
 #include "tests/support/TempDir.h"
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -252,6 +254,30 @@ TEST_F(Bridge, CallsCarryTheirArguments) {
     }
     EXPECT_TRUE(ObjCalls::IsConnectionAvailable());
     EXPECT_TRUE(ObjCalls::IsGameCenterAvailable());
+}
+
+int g_localBoards = 0;
+void CountLocalBoard() { ++g_localBoards; }
+
+TEST_F(Bridge, WithAJavaHostTheDesktopAnswersNothing) {
+    std::vector<std::string> opened;
+    eng::setLinkHandler([&](const std::string& url) { opened.push_back(url); });
+    g_localBoards = 0;
+    ObjCalls::SetLocalLeaderboard(&CountLocalBoard);
+    SetString("playerName", "Robin");
+    ObjCalls::OpenURL("https://example.org");
+    ObjCalls::ShowMoreApps();
+    ObjCalls::ShowLeaderboard();
+    const char* name = ObjCalls::GetPlayerName();
+    EXPECT_EQ(Calls(),
+              std::string("onCallOpenUrl(https://example.org)\nonCallOpenUrl(") +
+                  PLUMTARN_STORE_DEV_URL PLUMTARN_STORE_DEV_ID ")\nonShowLeaderboards()\nonGetPlayerName()");
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, "Robin");
+    EXPECT_EQ(opened, std::vector<std::string>{});
+    EXPECT_EQ(g_localBoards, 0);
+    ObjCalls::SetLocalLeaderboard(nullptr);
+    eng::setLinkHandler(nullptr);
 }
 
 TEST_F(Bridge, RequestReviewOnlyOneForOne) {

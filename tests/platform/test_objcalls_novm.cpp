@@ -1,13 +1,19 @@
-// The bridge on the desktop: no Java VM, so every call is a no-op with its default result.
+// The bridge on the desktop: no Java VM. Links go to the host's link handler, the player's name is the
+// account's, the leaderboard is the local one; every other call is a no-op with its default result.
 #include "platform/ObjCalls.h"
 
 #include "engine/Jni.h"
+#include "engine/System.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
+
+int g_boardsShown = 0;
+void CountBoard() { ++g_boardsShown; }
 
 TEST(BridgeWithoutVm, DefaultsBeforeTheHostSpeaks) {
     ASSERT_EQ(eng::jni::getJavaVM(), nullptr);
@@ -27,12 +33,12 @@ TEST(BridgeWithoutVm, EveryCallIsANoOpWithItsDefault) {
     ObjCalls::ADS_ShowInterstitial(0);
     ObjCalls::ADS_ResetInterstitialWaittime();
     ObjCalls::SleepEnabled(true);
-    ObjCalls::OpenURL("https://example.org");
+    ObjCalls::OpenURL("https://example.org"); // no link handler: nothing opens
     ObjCalls::OpenURL(nullptr);
     ObjCalls::SendMailTo("a", nullptr);
     ObjCalls::CloseGameCenter();
     ObjCalls::ShowAchievement();
-    ObjCalls::ShowLeaderboard();
+    ObjCalls::ShowLeaderboard(); // no local board installed
     ObjCalls::ReportScore(10, "board");
     ObjCalls::ReportAchievement(1, "ach");
     ObjCalls::ShowMoreApps();
@@ -42,9 +48,41 @@ TEST(BridgeWithoutVm, EveryCallIsANoOpWithItsDefault) {
     EXPECT_EQ(ObjCalls::RequestReview(), 0);
     EXPECT_STREQ(ObjCalls::GetDeviceID(), "");
     EXPECT_EQ(ObjCalls::GetPlayerID(), nullptr);
-    EXPECT_EQ(ObjCalls::GetPlayerName(), nullptr);
     EXPECT_TRUE(ObjCalls::IsConnectionAvailable());
     EXPECT_TRUE(ObjCalls::IsGameCenterAvailable());
+}
+
+TEST(BridgeWithoutVm, TheDesktopAnswersLinksTheNameAndTheLeaderboard) {
+    std::vector<std::string> opened;
+    eng::setLinkHandler([&](const std::string& url) { opened.push_back(url); });
+    ObjCalls::OpenURL("https://example.org/news");
+    ObjCalls::OpenURL("file:///etc/passwd"); // not a web address: never handed on
+    ObjCalls::OpenURL(nullptr);
+    ObjCalls::ShowMoreApps();
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://example.org/news", PLUMTARN_STORE_DEV_URL PLUMTARN_STORE_DEV_ID}));
+    eng::setLinkHandler(nullptr);
+
+    g_boardsShown = 0;
+    ObjCalls::SetLocalLeaderboard(&CountBoard);
+    ObjCalls::ShowLeaderboard();
+    EXPECT_EQ(g_boardsShown, 1);
+    ObjCalls::SetLocalLeaderboard(nullptr);
+    ObjCalls::ShowLeaderboard();
+    EXPECT_EQ(g_boardsShown, 1);
+
+    const std::string account = eng::accountName();
+    const char* name = ObjCalls::GetPlayerName();
+    if (account.empty()) {
+        EXPECT_EQ(name, nullptr);
+    } else {
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name, account);
+    }
+
+    // Ads and the review request stay silent.
+    ObjCalls::ADS_ShowInterstitial(0);
+    EXPECT_EQ(ObjCalls::RequestReview(), 0);
 }
 
 TEST(BridgeWithoutVm, BannerFlagAndPackageNameStillHold) {

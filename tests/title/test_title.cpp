@@ -3,9 +3,11 @@
 #include "tests/title/TitleKit.h"
 
 #include "engine/Menu.h"
+#include "platform/ObjCalls.h"
 #include "screens/AlertLayer.h"
 #include "screens/GameScene.h"
 #include "screens/InitWorld.h"
+#include "screens/LocalBoard.h"
 #include "screens/StartLayer.h"
 #include "screens/UILayer.h"
 
@@ -272,6 +274,57 @@ TEST_F(StartLayerTest, BackKeyOpensOneExitDialogClosesTheListAndWaitsDuringALeve
     director->getKeypadDispatcher()->dispatchBack();
     EXPECT_EQ(title->getChildrenCount(), children);
     EXPECT_EQ(Dialogs(StartLayer::kExitDialogTag), 0);
+}
+
+// Without game services the ranking button shows the local board: every completed level with its best score,
+// the total, under the player's name; OK closes it, and a second press while it is up opens no second one.
+TEST_F(StartLayerTest, RankingShowsTheLocalBoardOfCompletedLevels) {
+    ObjCalls::SetLocalLeaderboard(&LocalBoard::Show);
+    PlayerInfo::share()->records[0] = {true, 1200, 0};
+    PlayerInfo::share()->records[1] = {true, 0, 0}; // completed with no score: still listed
+    PlayerInfo::share()->records[4] = {true, 3400, 0};
+    PlayerInfo::share()->records[5] = {false, 900, 0}; // a score but not completed: not listed, still counted
+    Open();
+    Press(StartLayer::kRankingTag);
+    auto* board = dynamic_cast<LocalBoard*>(scene->getChildByTag(LocalBoard::kTag));
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->m_alertType, ALERT_OK);
+    EXPECT_EQ(board->m_text, "Total 5500");
+    eng::Node* content = board->getChildByTag(AlertLayer::kMenuTag);
+    auto* heading = dynamic_cast<eng::LabelTTF*>(content->getChildByTag(LocalBoard::kHeadingTag));
+    ASSERT_NE(heading, nullptr);
+    const char* name = ObjCalls::GetPlayerName();
+    EXPECT_EQ(heading->getString(), name ? "Best scores of " + std::string(name) : std::string("Best"));
+    std::vector<std::string> rows;
+    for (eng::Node* n : content->getChildByTag(LocalBoard::kRowsTag)->getChildren())
+        rows.push_back(static_cast<eng::LabelTTF*>(n)->getString());
+    EXPECT_EQ(rows, (std::vector<std::string>{"1", "1200", "2", "0", "5", "3400"}));
+
+    Press(StartLayer::kRankingTag); // under the dialog: the touch never reaches the button
+    int boards = 0;
+    for (eng::Node* c : scene->getChildren()) boards += dynamic_cast<LocalBoard*>(c) != nullptr;
+    EXPECT_EQ(boards, 1);
+    LocalBoard::Show();
+    EXPECT_EQ(scene->getChildrenCount(), 2u) << "title layer and one board";
+
+    eng::Node* ok = content->getChildByTag(AlertLayer::kOkTag);
+    ASSERT_NE(ok, nullptr);
+    Tap(Centre(ok));
+    seconds(0.4f);
+    EXPECT_EQ(scene->getChildByTag(LocalBoard::kTag), nullptr);
+    EXPECT_TRUE(MainMenu()->isEnabled());
+
+    // Nothing completed yet: the board says how it fills.
+    for (auto& record : PlayerInfo::share()->records) record = {};
+    Press(StartLayer::kRankingTag);
+    board = dynamic_cast<LocalBoard*>(scene->getChildByTag(LocalBoard::kTag));
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->m_text, "Total 0");
+    eng::Node* rowsHolder = board->getChildByTag(AlertLayer::kMenuTag)->getChildByTag(LocalBoard::kRowsTag);
+    ASSERT_EQ(rowsHolder->getChildrenCount(), 1u);
+    EXPECT_EQ(static_cast<eng::LabelTTF*>(rowsHolder->getChildren()[0])->getString(),
+              "Win a level and its best score shows here.");
+    ObjCalls::SetLocalLeaderboard(nullptr);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Log.h"
+#include "engine/System.h"
 #include "engine/Touch.h"
 #include "engine/backend/sdl/SdlCodecs.h"
 #include "engine/backend/sdl/SdlRenderer.h"
@@ -18,6 +19,7 @@ HeadlessHost::HeadlessHost(const HostOptions& options) : m_options(options) { in
 
 HeadlessHost::~HeadlessHost() {
     setMessageBoxHandler(nullptr);
+    setLinkHandler(nullptr);
     if (Director::exists() && Director::getInstance()->getRenderer() == m_renderer.get())
         Director::getInstance()->setRenderer(nullptr);
 }
@@ -38,6 +40,8 @@ bool HeadlessHost::launch(Application& app) {
         m_messages.push_back(title + ": " + message);
         std::fprintf(stderr, "[message box] %s: %s\n", title.c_str(), message.c_str());
     });
+    // Links a run would open are kept, not opened.
+    setLinkHandler([this](const std::string& url) { m_links.push_back(url); });
     m_audio = new RecordingAudioBackend();
     AudioEngine::getInstance()->setBackend(m_audio);
 

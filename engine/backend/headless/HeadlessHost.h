@@ -1,7 +1,7 @@
 #pragma once
 // The headless host: no window and no audio device. It draws into an offscreen surface (real pixels for
-// screenshots), records audio calls and message boxes, takes input from a script or from a test, and advances
-// exactly one frame interval per frame unless told otherwise.
+// screenshots), records audio calls, message boxes and the links the game would open, takes input from a script
+// or from a test, and advances exactly one frame interval per frame unless told otherwise.
 #include "engine/Host.h"
 #include "engine/Types.h"
 
@@ -41,6 +41,7 @@ public:
     bool screenshot(const std::string& path);
     long framesRun() const { return m_frames; }
     const std::vector<std::string>& messageBoxes() const { return m_messages; }
+    const std::vector<std::string>& links() const { return m_links; }
     RecordingAudioBackend* audio() const { return m_audio; }
     SdlRenderer* renderer() const { return m_renderer.get(); }
     const std::string& error() const { return m_error; }
@@ -63,6 +64,7 @@ private:
     };
     std::unique_ptr<Tilt> m_tilt; // the held reading of "tilt", if any
     std::vector<std::string> m_messages;
+    std::vector<std::string> m_links;
     std::string m_error;
 };
 

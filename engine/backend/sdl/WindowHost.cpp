@@ -2,15 +2,16 @@
 // first window fits the screen; F11 or Alt+Enter switches to desktop fullscreen and back. The mouse is one
 // finger; Escape/Backspace are the back key, F1 the menu key; the arrow keys tilt the device and S shakes it;
 // minimising or losing focus sends the application to the background; F12 saves a screenshot. Sound plays
-// through SDL_mixer; when no audio device can be opened the calls are only recorded. With --record, every
-// input the game gets is written down as a headless script, together with each frame's measured time, so that
-// the session replays exactly.
+// through SDL_mixer; when no audio device can be opened the calls are only recorded. Links open in the
+// desktop's browser. With --record, every input the game gets is written down as a headless script, together
+// with each frame's measured time, so that the session replays exactly.
 #include "engine/backend/sdl/WindowHost.h"
 #include "engine/Application.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Host.h"
 #include "engine/Log.h"
+#include "engine/System.h"
 #include "engine/Touch.h"
 #include "engine/backend/sdl/MixerAudio.h"
 #include "engine/backend/sdl/SdlCodecs.h"
@@ -35,6 +36,7 @@ public:
 
     ~WindowHost() override {
         setMessageBoxHandler(nullptr);
+        setLinkHandler(nullptr);
         if (m_record) std::fclose(m_record);
         // Close the audio device with the window; later calls (if any) are recorded.
         if (m_mixer && AudioEngine::getInstance()->getBackend() == m_mixer)
@@ -51,6 +53,7 @@ public:
             std::fprintf(stderr, "[message box] %s: %s\n", title.c_str(), message.c_str());
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), message.c_str(), m_window);
         });
+        setLinkHandler([](const std::string& url) { launchBrowser(url); });
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(m_sdlRenderer, &w, &h);
         if (!m_options.record.empty() && !startRecording(w, h)) return 1;
