@@ -3,8 +3,9 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS       ?=
+PREFIX     ?= /usr/local
 
-.PHONY: all deps build play test test-fast test-asan assets bench format clean
+.PHONY: all deps build play test test-fast test-asan assets bench format install package clean
 
 all: build
 
@@ -39,6 +40,14 @@ test-asan: deps
 # Regenerates the committed content under resources/ from the generators in tools/.
 assets: deps
 	sh tools/gen_all.sh
+
+# Installs the game under PREFIX: bin/plumtarn, share/plumtarn/Resources.zip, the desktop entry and the icons.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same files, in $(BUILD)/package/.
+package: build
+	cmake --build $(BUILD) --target package
 
 bench: build
 	@for b in $$(find $(BUILD)/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x | sort); do \

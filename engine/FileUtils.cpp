@@ -84,11 +84,23 @@ void FileUtils::setResourceRoot(const std::string& dir) {
 }
 
 bool FileUtils::addArchive(const std::string& name, const std::string& password) {
-    std::string path = name;
-    if (!name.empty() && name[0] != '/' && !m_archiveDirectory.empty()) path = joinPath(m_archiveDirectory, name);
-    auto archive = std::make_unique<ZipArchive>(path, password);
-    if (!archive->isOpen()) {
+    std::vector<std::string> candidates;
+    if (name.empty() || name[0] == '/' || m_archiveDirectory.empty()) {
+        candidates.push_back(name);
+    } else {
+        candidates.push_back(joinPath(m_archiveDirectory, name));
+        candidates.push_back(joinPath(m_archiveDirectory + "/../share/" + Application::identity().folder, name));
+    }
+    std::unique_ptr<ZipArchive> archive;
+    for (const auto& path : candidates) {
+        if (!isRegularFile(path)) continue;
+        archive = std::make_unique<ZipArchive>(path, password);
+        if (archive->isOpen()) break;
         debugLog("FileUtils: cannot open the archive %s", path.c_str());
+        archive.reset();
+    }
+    if (!archive) {
+        if (!candidates.empty()) debugLog("FileUtils: no archive %s", name.c_str());
         return false;
     }
     m_archives.push_back(std::move(archive));

@@ -24,13 +24,16 @@ public:
     void setResourceRoot(const std::string& dir);
     const std::string& getResourceRoot() const { return m_resourceRoot; }
 
-    // Where archives named without a folder are looked for (the executable's folder by default).
+    // Where archives named without a folder are looked for (the host sets the executable's folder): there, as
+    // in a build tree, then in the data folder an installation keeps beside it, ../share/<the application's
+    // folder>, wherever the installation's prefix is.
     void setArchiveDirectory(const std::string& dir) { m_archiveDirectory = dir; }
     const std::string& getArchiveDirectory() const { return m_archiveDirectory; }
 
-    // Registers a ZIP archive whose entries are protected with the traditional ZIP password. The archive is
-    // read whole into memory. Returns false (and registers nothing) when it cannot be read as a ZIP file;
-    // entries that fail to decrypt or whose checksum does not match are then simply not readable.
+    // Registers a ZIP archive whose entries are protected with the traditional ZIP password, from the first of
+    // those places that has it. The archive is read whole into memory. Returns false (and registers nothing)
+    // when it cannot be read as a ZIP file; entries that fail to decrypt or whose checksum does not match are
+    // then simply not readable.
     bool addArchive(const std::string& name, const std::string& password);
     void removeAllArchives();
 

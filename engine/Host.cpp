@@ -128,7 +128,7 @@ void applyCommonOptions(const HostOptions& options, const char* argv0) {
     FileUtils* files = FileUtils::getInstance();
     if (!options.dataDir.empty()) files->setWritablePath(options.dataDir);
     if (!options.resources.empty()) files->setResourceRoot(options.resources);
-    // The archive ships next to the executable.
+    // The archive is found from the executable's folder (next to it, or in the installation's data folder).
     char exe[4096];
     ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
     if (n > 0) {

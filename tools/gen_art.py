@@ -3,7 +3,9 @@
 
 Outputs (resources/Data/): plumtarn.plist + plumtarn.png, and the pictures the game
 loads as plain textures (Anim_Elect.png, Anim_flash.png, vr_slider_bg.png, vr_slider.png,
-Stage_Type_0x.png). A contact sheet for review goes to build-assets/.
+Stage_Type_0x.png). The desktop icons go to resources/icons/ (plumtarn-N.png, N x N pixels;
+installed with the game, not packed into the archive). A contact sheet for review goes to
+build-assets/.
 """
 import math
 import os
@@ -11,7 +13,7 @@ import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gen_common import DATA, INK, WHITE, Canvas, mix, pack, save_png, star_points, write_plist  # noqa: E402
+from gen_common import DATA, INK, ROOT, WHITE, Canvas, mix, pack, save_png, star_points, write_plist  # noqa: E402
 from PIL import Image, ImageDraw  # noqa: E402
 
 # Bird colours, in frame-table order. The first three differ strongly in hue and in
@@ -698,6 +700,36 @@ def slider(track):
 
 # ---------------------------------------------------------------- assembly
 
+# ---------------------------------------------------------------- desktop icons
+
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256, 512)
+
+
+def app_icon(size):
+    """The red bird on a rounded square of sky with a strip of meadow; drawn on a 128 grid."""
+    k = size / 128.0
+    c = Canvas(size, size)
+    tile = c.rrect((4 * k, 4 * k, 124 * k, 124 * k), 26 * k, (120, 196, 244))
+    c.vgrad(tile, (110, 186, 242), (214, 240, 255))
+    m = c.mask()
+    ImageDraw.Draw(m).ellipse(c.box(-30 * k, 92 * k, 158 * k, 190 * k), fill=255)
+    from PIL import ImageChops
+    m = ImageChops.multiply(m, tile)
+    c.fill_mask(m, (118, 196, 96))
+    bird_size = max(12, int(round(92 * k)))
+    im = c.done()
+    b = big_bird(0, bird_size, mood="calm", crest_on=False)  # the crest is drawn small and would blur
+    im.alpha_composite(b, (int(round((size - bird_size) / 2.0)), int(round(size * 0.54 - bird_size / 2.0))))
+    return im
+
+
+def write_icons():
+    folder = os.path.join(ROOT, "resources", "icons")
+    os.makedirs(folder, exist_ok=True)
+    for n in ICON_SIZES:
+        save_png(app_icon(n), os.path.join(folder, "plumtarn-%d.png" % n))
+
+
 def build():
     frames = {}
     for i, (name, col, mark) in enumerate(BIRDS):
@@ -794,7 +826,9 @@ def main():
     write_plist(os.path.join(DATA, "plumtarn.plist"), "plumtarn.png", sheet.size, rects)
     for name, im in loose.items():
         save_png(im, os.path.join(DATA, name))
-    print("plumtarn.png %dx%d, %d frames, %d loose pictures" % (sheet.size[0], sheet.size[1], len(frames), len(loose)))
+    write_icons()
+    print("plumtarn.png %dx%d, %d frames, %d loose pictures, %d icons" % (sheet.size[0], sheet.size[1], len(frames),
+                                                                       len(loose), len(ICON_SIZES)))
 
 
 if __name__ == "__main__":

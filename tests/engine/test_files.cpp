@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 #include "tests/support/TempDir.h"
 
+#include "engine/Application.h"
 #include "engine/FileUtils.h"
 #include "engine/ZipArchive.h"
 #include "tests/support/GameWorld.h"
@@ -104,6 +105,31 @@ TEST_F(FilesTest, TruncatedOrCorruptArchivesFailCleanly) {
     eng::ZipArchive zip(dir.write("flipped.zip", flipped), "Pl8mT4rn");
     std::string out;
     EXPECT_FALSE(zip.read("Data/level.csv", out));
+}
+
+// The build tree keeps the archive next to the executable, an installation in share/<the application's
+// folder> beside bin/: both are tried, in that order, and a broken archive in the first does not hide a good
+// one in the second.
+TEST_F(FilesTest, ArchivesAreFoundNextToTheExecutableOrInTheInstalledDataFolder) {
+    const eng::AppIdentity saved = eng::Application::identity();
+    eng::Application::setIdentity({"Birds", "birds"});
+    const std::string bin = dir.file("prefix/bin");
+    dir.write("prefix/bin/.keep", "");
+    dir.write("prefix/share/birds/Resources.zip", TempDir::ReadFile(zipPath));
+    files->setArchiveDirectory(bin);
+    ASSERT_TRUE(files->addArchive("Resources.zip", "Pl8mT4rn"));
+    EXPECT_EQ(files->getContents("Data/EN/StringEN.txt"), "Key=Text\n");
+
+    files->removeAllArchives();
+    dir.write("prefix/bin/Resources.zip", "not an archive");
+    ASSERT_TRUE(files->addArchive("Resources.zip", "Pl8mT4rn"));
+    EXPECT_EQ(files->getContents("Data/EN/StringEN.txt"), "Key=Text\n");
+
+    files->removeAllArchives();
+    eng::Application::setIdentity({"Fish", "fish"}); // another application's data folder is not looked in
+    EXPECT_FALSE(files->addArchive("Resources.zip", "Pl8mT4rn"));
+    EXPECT_FALSE(files->isFileExist("Data/EN/StringEN.txt"));
+    eng::Application::setIdentity(saved);
 }
 
 TEST_F(FilesTest, LooseFilesComeBeforeTheArchiveAndSearchPathsInOrder) {
