@@ -11,7 +11,8 @@ libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
 default-jdk-headless
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 clang clang-format libclang-rt-14-dev
-xvfb xauth
+xvfb xauth xdotool
+xdg-utils
 fonts-wqy-microhei fonts-comic-neue fonts-dejavu-core
 lame sox
 python3 python3-pil
