@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS       ?=
 PREFIX     ?= /usr/local
 
-.PHONY: all deps build play test test-fast test-asan assets bench format install package clean
+.PHONY: all deps build play test test-fast test-asan assets bench format install package screenshots clean
 
 all: build
 
@@ -48,6 +48,10 @@ install: build
 # A Debian package of the same files, in $(BUILD)/package/.
 package: build
 	cmake --build $(BUILD) --target package
+
+# Regenerates the pictures under docs/ from the headless scripts in docs/scripts/.
+screenshots: build
+	/usr/bin/python3 tools/screenshots.py $(BUILD)/plumtarn
 
 bench: build
 	@for b in $$(find $(BUILD)/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x | sort); do \
