@@ -2,8 +2,6 @@
 // The application object the host drives through the application's life.
 #include <string>
 
-#include <string>
-
 namespace eng {
 
 // Device languages as the host reports them.

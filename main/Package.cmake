@@ -3,7 +3,7 @@
 # links (found by dpkg-shlibdeps) and the fonts its TrueType labels fall back to.
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "plumtarn")
-set(CPACK_PACKAGE_VERSION "0.1.0")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Velmora")
 set(CPACK_PACKAGE_CONTACT "Velmora games <games@velmora.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "casual link puzzle game with birds")
