@@ -192,7 +192,7 @@ void Director::mainLoop(double measured) {
         if (m_nextScene) setNextScene();
     }
 
-    drawScene();
+    if (m_drawsEveryFrame) drawScene();
     AutoreleasePool::drain();
     ++m_frames;
 }

@@ -81,8 +81,13 @@ public:
     void end() { m_endRequested = true; }
     bool isEnded() const { return m_ended; }
 
-    // One host frame with its measured time in seconds: steps the game, draws, drains the release pool.
+    // One host frame with its measured time in seconds: steps the game, draws (unless drawing is off), drains the
+    // release pool.
     void mainLoop(double measuredSeconds);
+    // Whether every frame is drawn (the default). A host that shows nothing turns it off and draws only the
+    // frames someone looks at (drawScene); the game steps exactly the same either way.
+    void setDrawsEveryFrame(bool on) { m_drawsEveryFrame = on; }
+    bool drawsEveryFrame() const { return m_drawsEveryFrame; }
     unsigned long getFrameCount() const { return m_frames; }
     // Steps taken since start-up (each a scheduler advance).
     unsigned long getStepCount() const { return m_steps; }
@@ -121,6 +126,7 @@ private:
     bool m_nextDeltaTimeZero = false;
     bool m_endRequested = false;
     bool m_ended = false;
+    bool m_drawsEveryFrame = true;
     unsigned long m_frames = 0;
     unsigned long m_steps = 0;
 };

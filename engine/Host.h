@@ -3,6 +3,7 @@
 // touches, keys and tilt, and drives the director one frame at a time.
 #include "engine/Types.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,17 @@ public:
     // Launches the application and runs frames until the director ends, the frame limit is reached or the
     // player quits. Returns the process exit status.
     virtual int run(Application& app) = 0;
+    // Called before every frame, after the host's own input of that frame (script events, window events):
+    // a further source of input, such as a program that plays the game.
+    void setBeforeFrame(std::function<void()> hook) { m_beforeFrame = std::move(hook); }
+
+protected:
+    void beforeFrame() {
+        if (m_beforeFrame) m_beforeFrame();
+    }
+
+private:
+    std::function<void()> m_beforeFrame;
 };
 
 } // namespace eng

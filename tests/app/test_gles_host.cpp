@@ -140,6 +140,8 @@ void PlayHeadless(const std::vector<std::string>& plan, Runs& runs) {
                     std::ifstream in(kOut + "/" + shot.name + ".rgba", std::ios::binary);
                     in.read(reinterpret_cast<char*>(shot.gl.data()), std::streamsize(shot.gl.size()));
                     if (!in) shot.gl.clear();
+                    // A headless host draws only the frames someone looks at: this one is looked at.
+                    director->drawScene();
                     shot.headless = SurfacePixels(renderer->surface());
                     runs.shots.push_back(std::move(shot));
                 } else if (s.kind == "check" && s.args.size() == 2 && s.args[0] == "gameLayer") {

@@ -85,7 +85,8 @@ struct Outcome {
     int bursts = 0;
 };
 
-Outcome PlayLevel(int level, unsigned seed) {
+// Every `shotEvery` frames (0: never) a screenshot is taken, which draws that frame.
+Outcome PlayLevel(int level, unsigned seed, int shotEvery = 0) {
     TempDir data;
     eng::HostOptions options;
     options.headless = true;
@@ -123,6 +124,7 @@ Outcome PlayLevel(int level, unsigned seed) {
                 }
             }
             host.frame();
+            if (shotEvery > 0 && f % shotEvery == 0) EXPECT_TRUE(host.screenshot(data.file("shot.png")));
         }
         if (BubbleManager* m = BoardOf()) run.board = Describe(m);
         eng::Director::destroyInstance();
@@ -145,6 +147,15 @@ TEST(Replay, ASeededScriptedLevelEndsOnTheSameBoard) {
 
     Outcome other = PlayLevel(1, 99);
     EXPECT_NE(other.board, first.board) << "the seed decides the game";
+}
+
+// A headless run draws only the frames someone looks at; looking changes nothing in the game.
+TEST(Replay, ScreenshotsChangeNothingInTheGame) {
+    Outcome unseen = PlayLevel(1, 1234);
+    Outcome watched = PlayLevel(1, 1234, 20);
+    ASSERT_FALSE(unseen.board.empty());
+    EXPECT_EQ(unseen.bursts, watched.bursts);
+    EXPECT_EQ(unseen.board, watched.board);
 }
 
 } // namespace

@@ -20,8 +20,10 @@ HeadlessHost::HeadlessHost(const HostOptions& options) : m_options(options) { in
 HeadlessHost::~HeadlessHost() {
     setMessageBoxHandler(nullptr);
     setLinkHandler(nullptr);
-    if (Director::exists() && Director::getInstance()->getRenderer() == m_renderer.get())
+    if (Director::exists() && Director::getInstance()->getRenderer() == m_renderer.get()) {
         Director::getInstance()->setRenderer(nullptr);
+        Director::getInstance()->setDrawsEveryFrame(true);
+    }
 }
 
 bool HeadlessHost::launch(Application& app) {
@@ -52,6 +54,8 @@ bool HeadlessHost::launch(Application& app) {
     }
     View::getInstance()->setFrameSize(float(m_options.width), float(m_options.height));
     Director::getInstance()->setRenderer(m_renderer.get());
+    // Nobody sees these frames: only screenshots draw (screenshot()), which keeps long runs fast.
+    Director::getInstance()->setDrawsEveryFrame(false);
     app.applicationDidFinishLaunching();
     return true;
 }
@@ -82,6 +86,7 @@ void HeadlessHost::frame(double dt) {
     }
     // A held tilt reports before every frame, as the window's keys do.
     if (m_tilt) accelerate(m_tilt->x, m_tilt->y);
+    beforeFrame();
     d->mainLoop(dt < 0 ? measured : dt);
     ++m_frames;
     for (const auto& path : shots) screenshot(path);

@@ -24,7 +24,7 @@ public:
     // Sets up view, renderer and audio, then launches the application. False when the script cannot be read.
     bool launch(Application& app);
     // One frame; dt < 0 means the script's "dt" for this frame, else one frame interval. Script events of this
-    // frame come first.
+    // frame come first, then the before-frame hook (Host::setBeforeFrame).
     void frame(double dt = -1);
     int run(Application& app) override;
 

@@ -71,6 +71,7 @@ public:
         while (!m_quit && !d->isEnded() && (m_options.frames < 0 || m_frames < m_options.frames)) {
             pumpEvents();
             reportTilt();
+            beforeFrame();
             Uint64 now = SDL_GetPerformanceCounter();
             double dt = double(now - last) / freq;
             last = now;
