@@ -72,6 +72,16 @@ void GameScene::setEnable() { registerWithTouchDispatcher(); }
 
 void GameScene::setDisableEnable() { eng::Director::getInstance()->getTouchDispatcher()->removeDelegate(this); }
 
+namespace {
+void HoldTree(eng::Node* node, bool hold) {
+    if (hold) node->pauseSchedulerAndActions();
+    else node->resumeSchedulerAndActions();
+    for (eng::Node* child : node->getChildren()) HoldTree(child, hold);
+}
+} // namespace
+
+void GameScene::Hold(bool hold) { HoldTree(this, hold); }
+
 eng::Vec2 GameScene::ToMetres(eng::Touch* touch) const {
     return convertTouchToNodeSpace(touch) * (1.0f / kPixelsPerMetre);
 }

@@ -33,6 +33,10 @@ public:
 
     void setEnable();
     void setDisableEnable();
+    // Holds this layer's scheduler and actions and those of everything on it: birds waiting at the spawn point
+    // keep their place in the drop queue (their timers are actions of their sprites) instead of all leaving
+    // while the game stands still. Hold(false) lets go again.
+    void Hold(bool hold);
 
     bool ccTouchBegan(eng::Touch* touch) override;
     void ccTouchMoved(eng::Touch* touch) override;

@@ -209,7 +209,7 @@ void UILayer::update(float /*dt*/) {
 void UILayer::FreezeGame() {
     if (GameScene* game = Game()) {
         game->setDisableEnable();
-        game->pauseSchedulerAndActions();
+        game->Hold(true);
         game->unscheduleUpdate();
     }
 }
@@ -217,7 +217,7 @@ void UILayer::FreezeGame() {
 void UILayer::ReleaseGame() {
     if (GameScene* game = Game()) {
         game->setEnable();
-        game->resumeSchedulerAndActions();
+        game->Hold(false);
         game->scheduleUpdate();
     }
 }

@@ -428,6 +428,66 @@ TEST_F(UILayerTest, TheBackKeyDoesNothingDuringALevel) {
     EXPECT_EQ(director->getRunningScene(), scene);
 }
 
+// The first drop waits with the game: however long the rules card and the countdown stay up, the level's
+// first birds leave the spawn point one after another once play begins, not as one clump. Pausing holds the
+// drop queue the same way.
+TEST_F(UILayerTest, TheFirstBirdsLeaveOneAfterAnotherWhenPlayBegins) {
+    Level_Data d = MakeLevel(1, 2, 1); // the first shipped level's drop: 30 birds of 3 colours
+    d.bubble_base = 30;
+    d.collect = 1000;
+    AddLevel(d);
+    Start(1);
+    auto dropped = [&] {
+        int n = 0;
+        for (Bubble* b : Board()->m_bubbles) n += b->getBody()->GetType() == b2_dynamicBody;
+        return n;
+    };
+    auto crowded = [&] { // pairs of falling birds less than 1.5 m apart, their radius being 1.5 m
+        std::vector<b2Vec2> falling;
+        for (Bubble* b : Board()->m_bubbles)
+            if (b->getBody()->GetType() == b2_dynamicBody) falling.push_back(b->getBody()->GetPosition());
+        int n = 0;
+        for (size_t a = 0; a < falling.size(); ++a)
+            for (size_t b = a + 1; b < falling.size(); ++b) n += b2Distance(falling[a], falling[b]) < 1.5f;
+        return n;
+    };
+    ASSERT_EQ(Board()->m_bubbles.size(), 30u);
+    // The game layer runs one frame before the HUD's first frame brings the card up: the first bird, whose
+    // drop has no delay, may be on its way.
+    frames(120); // the player reads the rules
+    EXPECT_LE(dropped(), 1) << "no further bird leaves while the rules card holds the game";
+    Tap(ButtonAt(UILayer::kRulesMenuTag, 320, 284));
+    int duringCountdown = 0;
+    while (!Running()) {
+        duringCountdown = std::max(duringCountdown, dropped());
+        frame();
+    }
+    EXPECT_LE(duringCountdown, 1) << "nor during the countdown";
+    EXPECT_LE(dropped(), 2);
+    frame();
+    EXPECT_LE(dropped(), 3) << "one or two a step once play begins";
+    int worst = crowded();
+    for (int f = 0; f < 40; ++f) { // 0.02 s apart: all thirty leave in 0.6 s
+        frame();
+        worst = std::max(worst, crowded());
+    }
+    EXPECT_EQ(dropped(), 30);
+    // In a stream only the last birds out overlap for a moment (about 10 pairs); thirty birds leaving together
+    // overlap in about 180 of their 435 pairs.
+    EXPECT_LT(worst, 20) << "the birds fall as a stream, not piled on each other";
+
+    // Birds spawned just before a pause wait in their queue too.
+    Board()->ShootBubble(10);
+    Tap(MainMenu()->getChildByTag(UILayer::kPauseButtonTag));
+    frames(60);
+    EXPECT_EQ(dropped(), 30);
+    Tap(ButtonAt(UILayer::kPauseMenuTag, 320, 224));
+    frame();
+    EXPECT_LE(dropped(), 32);
+    frames(20);
+    EXPECT_EQ(dropped(), 40);
+}
+
 // The result screen of a level ended with `result` (1 won, 2 lost), after its buttons came alive.
 class ResultTest : public UILayerTest {
 protected:
