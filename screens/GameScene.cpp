@@ -11,6 +11,7 @@
 #include "physics/PhysicsSpriteEx.h"
 #include "screens/GameHud.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -103,7 +104,13 @@ void GameScene::ccTouchMoved(eng::Touch* touch) {
 void GameScene::ccTouchEnded(eng::Touch* touch) {
     if (!m_manager || !touch) return;
     eng::Vec2 p = ToMetres(touch);
+    // A burst frees every bird of its chain; the report counts the chains and the longest one.
+    const int freed = m_manager->m_collected;
     m_manager->MouseUp(b2Vec2(p.x, p.y));
+    if (const int n = m_manager->m_collected - freed; n > 0) {
+        ++m_chains;
+        m_longestChain = std::max(m_longestChain, n);
+    }
 }
 
 // A touch the system takes away ends the chain as a lifted finger would, so no tinted chain is left behind.
@@ -140,6 +147,7 @@ void GameScene::update(float dt) {
     UpdateLine();
     RandomBallFlash();
     if (!m_manager) return;
+    if (m_manager->m_result == 0) m_timePlayed += dt;
     m_manager->update(dt);
 
     if (m_manager->m_result != 0) {
@@ -302,5 +310,8 @@ void GameScene::Report() {
     g_report.board = *m_manager;
     g_report.birds = static_cast<int>(m_manager->m_bubbles.size());
     g_report.starsLeft = static_cast<int>(m_manager->m_starBubbles.size());
+    g_report.timePlayed = m_timePlayed;
+    g_report.chains = m_chains;
+    g_report.longestChain = m_longestChain;
     g_report.frames = m_framesRun;
 }

@@ -16,8 +16,11 @@ struct LevelReport {
     BoardCounters board;
     int birds = 0;
     int starsLeft = 0;
-    long frames = 0;    // frames the game layer ran
-    bool valid = false; // false until a game layer has run
+    float timePlayed = 0; // seconds the board ran until the level was decided
+    int chains = 0;       // chains burst
+    int longestChain = 0; // birds in the longest of them
+    long frames = 0;      // frames the game layer ran
+    bool valid = false;   // false until a game layer has run
 };
 
 class GameScene : public eng::Layer, public BoardHost, public BoardOwner {
@@ -82,4 +85,7 @@ private:
 
     int m_level = 0;
     long m_framesRun = 0;
+    float m_timePlayed = 0;
+    int m_chains = 0;
+    int m_longestChain = 0;
 };

@@ -61,8 +61,9 @@ std::string LevelReportJson() {
     std::snprintf(text, sizeof text,
                   "{\"level\":%d,\"result\":\"%s\",\"result_code\":%d,\"score\":%d,\"birds\":%d,\"collected\":%d,"
                   "\"collect\":%d,\"stars_left\":%d,\"goal_type\":%d,\"time_limit\":%.3f,\"time_played\":%.3f,"
-                  "\"boss_hp\":%d,\"frames\":%ld}",
+                  "\"boss_hp\":%d,\"chains\":%d,\"longest_chain\":%d,\"frames\":%ld}",
                   r.level, result, b.m_result, b.m_score, r.birds, b.m_collected, b.m_collect, r.starsLeft,
-                  static_cast<int>(b.m_checkType), double(b.m_deadSec), double(b.m_timer), b.m_bossHp, r.frames);
+                  static_cast<int>(b.m_checkType), double(b.m_deadSec), double(r.timePlayed), b.m_bossHp, r.chains,
+                  r.longestChain, r.frames);
     return text;
 }

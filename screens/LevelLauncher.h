@@ -14,6 +14,7 @@ class Scene;
 eng::Scene* CreateLevelScene(int level);
 
 // The board's counters as the last game layer left them: level, result, score, birds on the board, freed
-// birds and target, star birds left, goal type, time limit and time played, boss hit points, frames run.
+// birds and target, star birds left, goal type, time limit and time played, boss hit points, chains burst
+// and the longest of them, frames run.
 // {"level":0,...,"result":"none"} when no level has run.
 std::string LevelReportJson();

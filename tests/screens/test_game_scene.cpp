@@ -232,6 +232,45 @@ TEST_F(GameSceneTest, ARandomBirdBlinks) {
     EXPECT_EQ(b->m_sprite->getSpriteFrame(), cache->spriteFrameByName("Bird_02.png"));
 }
 
+// The report counts the chains that burst (released short chains are none) and the longest, and the time
+// played: the frames the board ran until the level was decided, whatever clock the goal keeps.
+TEST_F(GameSceneTest, ReportCountsChainsAndTheTimePlayed) {
+    Level_Data d = MakeLevel(1, 0, 5); // a boss level: its clock is the boss's, not the time played
+    d.hp = 8;
+    AddLevel(d);
+    Start(1);
+    auto* dispatcher = director->getTouchDispatcher();
+    auto draw = [&](const std::vector<Bubble*>& chain) {
+        touch.reset(new eng::Touch(0, Pixels(chain[0])));
+        dispatcher->touchBegan(touch.get());
+        for (size_t i = 1; i < chain.size(); ++i) {
+            touch->moveTo(Pixels(chain[i]));
+            dispatcher->touchMoved(touch.get());
+        }
+        dispatcher->touchEnded(touch.get());
+    };
+    const struct {
+        int length;
+        int chains, longest;
+    } steps[] = {{2, 0, 0}, {4, 1, 4}, {3, 2, 4}}; // a chain of 2 does not burst; 4 and 3 take 5 + 3 hit points
+    for (const auto& s : steps) {
+        Frames(30);
+        std::vector<Bubble*> chain;
+        for (int i = 0; i < s.length; ++i) chain.push_back(Place(1, 4.0f + 3.0f * i, 14.0f));
+        draw(chain);
+        if (s.length < 3)
+            for (Bubble* b : chain) b->getBody()->SetGravityScale(1); // what did not burst falls away
+        Frame();
+        EXPECT_EQ(GameScene::LastReport().chains, s.chains) << s.length;
+        EXPECT_EQ(GameScene::LastReport().longestChain, s.longest) << s.length;
+    }
+    EXPECT_EQ(board()->m_result, 1);
+    Frames(70);
+    // The frames until the win: 1 + 30 + 1 + 30 + 1 + 30, the winning frame included.
+    EXPECT_NEAR(GameScene::LastReport().timePlayed, 93.0f / 60, 1e-3);
+    EXPECT_NE(LevelReportJson().find("\"chains\":2,\"longest_chain\":4,"), std::string::npos) << LevelReportJson();
+}
+
 TEST_F(GameSceneTest, AWinIsSavedKeepingTheBestScoreAndTheResultComesOnThe61stFrame) {
     const struct { int saved, played, best; } cases[] = {{500, 300, 500}, {100, 300, 300}};
     for (const auto& c : cases) {
