@@ -1,6 +1,7 @@
 // plumtarn: the desktop executable. Opens a window, or runs headless (--headless, or when no display can be
 // opened), and runs the game.
 #include "app/GameApp.h"
+#include "bot/Bot.h"
 #include "engine/Director.h"
 #include "engine/Host.h"
 #include "engine/Label.h"
@@ -15,19 +16,29 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
 
-const char kGameFlagsHelp[] = " [--level N] [--report FILE]";
+const char kGameFlagsHelp[] = " [--level N] [--report FILE] [--bot greedy|random|human] [--rounds N]";
+// A headless bot run without --frames stops after ten minutes of game time, should the bot never finish.
+const long kBotFrameLimit = 60L * 60 * 10;
 
-bool parseLevel(const std::string& text, int& level) {
+bool parseNumber(const std::string& text, long low, long high, int& out) {
     char* end = nullptr;
     long n = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || n < 1 || n > 50) return false;
-    level = static_cast<int>(n);
+    if (text.empty() || *end != '\0' || n < low || n > high) return false;
+    out = static_cast<int>(n);
     return true;
+}
+
+std::string botNames() {
+    std::string names;
+    for (const std::string& name : bot::PolicyNames()) names += (names.empty() ? "" : ", ") + name;
+    return names;
 }
 
 } // namespace
@@ -37,7 +48,7 @@ int main(int argc, char** argv) {
     std::string error;
     bool help = false;
     auto usage = [&] { return eng::hostUsage(argv[0], kGameFlagsHelp); };
-    if (!eng::parseHostOptions(argc, argv, {"--level", "--report"}, options, error, help)) {
+    if (!eng::parseHostOptions(argc, argv, {"--level", "--report", "--bot", "--rounds"}, options, error, help)) {
         std::fprintf(stderr, "plumtarn: %s\n%s\n", error.c_str(), usage().c_str());
         return 2;
     }
@@ -51,14 +62,35 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "plumtarn: %s\n", error.c_str());
         return 1;
     }
-    int level = 0;
-    std::string report;
+    int level = 0, rounds = -1;
+    std::string report, botName;
     for (const auto& flag : options.gameFlags) {
-        if (flag.first == "--level" && !parseLevel(flag.second, level)) {
+        if (flag.first == "--level" && !parseNumber(flag.second, 1, 50, level)) {
             std::fprintf(stderr, "plumtarn: bad level '%s' (1 to 50)\n%s\n", flag.second.c_str(), usage().c_str());
             return 2;
         }
+        if (flag.first == "--rounds" && !parseNumber(flag.second, 0, 1000000, rounds)) {
+            std::fprintf(stderr, "plumtarn: bad round count '%s'\n%s\n", flag.second.c_str(), usage().c_str());
+            return 2;
+        }
         if (flag.first == "--report") report = flag.second;
+        if (flag.first == "--bot") botName = flag.second;
+    }
+    std::unique_ptr<bot::Bot> player;
+    if (!botName.empty()) {
+        const unsigned seed = options.seedSet ? options.seed : static_cast<unsigned>(std::time(nullptr));
+        player = bot::Bot::Create(botName, seed);
+        if (!player) {
+            std::fprintf(stderr, "plumtarn: unknown bot '%s' (%s)\n%s\n", botName.c_str(), botNames().c_str(),
+                         usage().c_str());
+            return 2;
+        }
+        // Headless, the bot plays one level to its result; in a window it plays on.
+        player->SetRounds(rounds >= 0 ? rounds : options.headless ? 1 : 0);
+        if (options.headless && options.frames < 0 && options.script.empty()) options.frames = kBotFrameLimit;
+    } else if (rounds >= 0) {
+        std::fprintf(stderr, "plumtarn: --rounds needs --bot\n%s\n", usage().c_str());
+        return 2;
     }
     eng::applyCommonOptions(options, argv[0]);
     // No game services on the desktop: the ranking button shows the player's own best scores.
@@ -83,6 +115,7 @@ int main(int argc, char** argv) {
             }
         }
         if (!host) host.reset(new eng::HeadlessHost(options));
+        if (player) host->setBeforeFrame([&player] { player->BeforeFrame(); });
         status = host->run(app);
         eng::Director::destroyInstance();
     }

@@ -514,7 +514,7 @@ void UILayer::ShowRule() {
     if (eng::MenuItemLabel* play =
             CreateButton("Button_Play.png", "", "", kCaptionColour, this, &UILayer::menuCallbackStartGame)) {
         play->setPosition(W * 0.5f, H * 0.25f);
-        menu->addChild(play);
+        menu->addChild(play, 0, kRulesPlayButtonTag);
     }
     FadeInMenu(menu);
 }
@@ -714,9 +714,9 @@ void UILayer::ShowResult(bool win, int /*stars*/, int score) {
     };
     // Three buttons, or replay and back closer together when the middle one has no level to go on to.
     const float spread = win && last ? kResultButtonSpread * 2 / 3 : kResultButtonSpread;
-    addButton("Button_Back_to_Menu.png", W * 0.5f + spread, &UILayer::menuCallbackExitGame, -1);
+    addButton("Button_Back_to_Menu.png", W * 0.5f + spread, &UILayer::menuCallbackExitGame, kBackButtonTag);
     if (win) {
-        if (!last) addButton("Button_Play.png", W * 0.5f, &UILayer::menuCallbackNextLevel, -1);
+        if (!last) addButton("Button_Play.png", W * 0.5f, &UILayer::menuCallbackNextLevel, kNextButtonTag);
         const int64_t total = player ? player->GetTotalScore() : 0;
         ObjCalls::ReportScore(static_cast<int>(static_cast<int32_t>(total)), PLUMTARN_LEADERBOARD_ID);
     } else {

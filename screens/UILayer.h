@@ -41,9 +41,13 @@ public:
     static constexpr int kGoalLabelTag = 12;
     // Inside the boss bar holder.
     static constexpr int kBossFillTag = 13;
+    // Inside the rules menu.
+    static constexpr int kRulesPlayButtonTag = 30;
     // Inside the result menu.
     static constexpr int kBirdPictureTag = 1;
     static constexpr int kMoreGamesButtonTag = 8;
+    static constexpr int kNextButtonTag = 31;
+    static constexpr int kBackButtonTag = 32;
     static constexpr int kReplayButtonTag = 999;
     // Inside the result screen's backdrop item, with the title picture and the bird.
     static constexpr int kResultScoreTag = 20;

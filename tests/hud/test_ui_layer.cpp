@@ -516,7 +516,8 @@ TEST_F(ResultTest, WinAndLoseShowTheirPicturesAndButtonsComeAliveAfterASecondAnd
         EXPECT_FALSE(director->getTouchDispatcher()->isRegistered(Game())) << "the ended board takes no touches";
         ASSERT_NE(Replay(), nullptr);
         EXPECT_EQ(Replay()->getTag(), UILayer::kReplayButtonTag);
-        EXPECT_EQ(Middle()->getTag(), result == 2 ? UILayer::kMoreGamesButtonTag : -1);
+        EXPECT_EQ(Middle()->getTag(), result == 2 ? UILayer::kMoreGamesButtonTag : UILayer::kNextButtonTag);
+        EXPECT_EQ(Back()->getTag(), UILayer::kBackButtonTag);
         for (eng::MenuItem* b : {Replay(), Middle(), Back()}) EXPECT_FALSE(b->isEnabled());
         GameScene* before = Game();
         Tap(Replay()); // too early: ignored

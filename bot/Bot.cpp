@@ -1,0 +1,234 @@
+#include "bot/Bot.h"
+
+#include "engine/Director.h"
+#include "engine/Touch.h"
+
+#include <algorithm>
+
+namespace bot {
+
+namespace {
+
+// A window's mouse is finger 0; the bot's finger is another one.
+constexpr int kFingerId = 1;
+// The HUD covers this much of the top of the screen (design points); birds up there are not touched.
+constexpr float kHudBand = 150;
+// Four quick swings past the game's shake threshold and back (x in g, one reading per frame).
+const double kShake[] = {-0.9, -0.9, -0.9, 0, 0, 0, -0.9, -0.9, -0.9, 0, 0, 0};
+constexpr double kTiltX = 0.6;
+constexpr double kTiltTime = 1.0;
+// After a shake or a tilt the pile needs a moment before it is worth looking at again.
+constexpr double kSettleTime = 1.0;
+// Frames the finger may spend on its way to one bird before the player gives up on the chain.
+constexpr int kPatienceJumping = 3;
+constexpr int kPatienceSliding = 40;
+constexpr double kLookAgain = 0.1;
+
+float Speed(const BirdSeen& b) { return b.velocity.length(); }
+
+bool OnScreen(const BirdSeen& b, const eng::Size& win) {
+    return !b.waiting && b.position.x > 0 && b.position.x < win.width && b.position.y > 0 &&
+        b.position.y < win.height - kHudBand;
+}
+
+bool IsPrefix(const std::vector<int>& part, const std::vector<int>& whole) {
+    return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
+}
+
+} // namespace
+
+std::unique_ptr<Bot> Bot::Create(const std::string& name, uint64_t seed) {
+    std::unique_ptr<Policy> policy = MakePolicy(name);
+    if (!policy) return nullptr;
+    return std::unique_ptr<Bot>(new Bot(std::move(policy), seed));
+}
+
+Bot::Bot(std::unique_ptr<Policy> policy, uint64_t seed)
+    : m_policy(std::move(policy)), m_style(m_policy->GetStyle()), m_random(seed) {}
+
+Bot::~Bot() = default;
+
+void Bot::BeforeFrame() {
+    eng::Director* director = eng::Director::getInstance();
+    m_time += director->getAnimationInterval();
+
+    // A device reports its tilt all the time: level unless the player tilts or shakes it.
+    eng::Acceleration tilt;
+    if (!m_tilt.empty()) {
+        tilt.x = m_tilt.front();
+        m_tilt.pop_front();
+    }
+    tilt.z = -1;
+    tilt.timestamp = m_time;
+    director->getAccelerometer()->dispatch(tilt);
+
+    if (m_tapping) {
+        m_tapping = false;
+        Up();
+        return;
+    }
+
+    const ScreenSeen screen = SeeScreen();
+    if (screen.card != m_card) {
+        m_card = screen.card;
+        m_readyAt = -1;
+        if (m_card == ScreenSeen::Card::Result && ++m_results == m_rounds) {
+            if (m_finger) Up();
+            director->end();
+            return;
+        }
+    }
+    switch (screen.card) {
+    case ScreenSeen::Card::Rules: Press(screen.play); break;
+    case ScreenSeen::Card::Playing: Play(screen); break;
+    case ScreenSeen::Card::Result:
+        if (screen.board.result == 1 && screen.next.enabled) Press(screen.next);
+        else Press(screen.replay);
+        break;
+    default:
+        // Nothing to do while the countdown runs or the game is paused.
+        if (m_finger) Release(screen.board.chain);
+        break;
+    }
+}
+
+void Bot::Press(const ButtonSeen& button) {
+    if (!button.shown || !button.enabled) return;
+    if (m_readyAt < 0) m_readyAt = m_time + m_random.Uniform(m_style.cardDelayMin, m_style.cardDelayMax);
+    if (m_time < m_readyAt) return;
+    Down(button.at);
+    m_tapping = true;
+    m_readyAt = -1;
+}
+
+void Bot::Play(const ScreenSeen& screen) {
+    if (screen.board.result != 0) {
+        if (m_finger) Release(screen.board.chain);
+        return;
+    }
+    if (m_finger) {
+        FollowChain(screen);
+        return;
+    }
+    // Hands busy tilting the device.
+    if (!m_tilt.empty()) return;
+    if (m_readyAt < 0) m_readyAt = m_time + m_random.Uniform(m_style.reactionMin, m_style.reactionMax);
+    if (m_time < m_readyAt) return;
+    StartChain(screen);
+}
+
+std::vector<int> Bot::Usable(const ScreenSeen& screen) const {
+    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    std::vector<int> usable;
+    for (size_t i = 0; i < screen.board.birds.size(); ++i) {
+        const BirdSeen& b = screen.board.birds[i];
+        if (OnScreen(b, win) && (b.star || Speed(b) < m_style.calmSpeed)) usable.push_back(int(i));
+    }
+    return usable;
+}
+
+void Bot::StartChain(const ScreenSeen& screen) {
+    const ChainGraph graph(screen.board, Usable(screen));
+    const std::vector<int> path = m_policy->Choose(graph, screen.board, m_random);
+    if (path.size() < 3) {
+        Unstick(screen);
+        // Look again a little later; a board does not change much in one frame.
+        m_readyAt = std::max(m_readyAt, m_time + kLookAgain);
+        return;
+    }
+    m_calmSince = -1;
+    m_plan = graph.ids(path);
+    m_next = 1;
+    m_misses = 0;
+    m_liftAt = m_plan.size();
+    if (m_style.slipChance > 0 && m_random.Chance(m_style.slipChance)) m_liftAt = m_plan.size() - 1;
+    Down(graph.bird(path[0]).position);
+}
+
+void Bot::FollowChain(const ScreenSeen& screen) {
+    const std::vector<int>& drawn = screen.board.chain;
+    // The board shows what it took; anything but the plan so far ends the attempt.
+    if (drawn.empty() || !IsPrefix(drawn, m_plan)) {
+        Release(drawn);
+        return;
+    }
+    if (drawn.size() != m_next) {
+        m_next = drawn.size();
+        m_misses = 0;
+    }
+    if (m_next >= m_liftAt) {
+        Release(drawn);
+        return;
+    }
+    const BirdSeen* target = screen.board.Find(m_plan[m_next]);
+    const int patience = m_style.fingerSpeed > 0 ? kPatienceSliding : kPatienceJumping;
+    if (!target || ++m_misses > patience) {
+        Release(drawn);
+        return;
+    }
+    eng::Vec2 to = target->position;
+    if (m_style.fingerSpeed > 0) {
+        const eng::Vec2 way = to - m_at;
+        const float step = float(m_style.fingerSpeed * eng::Director::getInstance()->getAnimationInterval());
+        const float length = way.length();
+        if (length > step) to = m_at + way * (step / length);
+    }
+    Move(to);
+}
+
+void Bot::Release(const std::vector<int>& drawn) {
+    Chain chain;
+    chain.planned = m_plan;
+    chain.drawn = drawn;
+    chain.slip = m_liftAt < m_plan.size();
+    m_chains.push_back(std::move(chain));
+    Up();
+    m_plan.clear();
+    m_readyAt = m_time + m_random.Uniform(m_style.reactionMin, m_style.reactionMax);
+}
+
+// No chain to draw: once the pile has come to rest, shake it; if that does not help, tilt it one way, shake
+// again, tilt it the other way.
+void Bot::Unstick(const ScreenSeen& screen) {
+    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    for (const BirdSeen& b : screen.board.birds) {
+        if (OnScreen(b, win) && !b.star && Speed(b) >= m_style.calmSpeed) {
+            m_calmSince = -1;
+            return;
+        }
+    }
+    if (m_calmSince < 0) m_calmSince = m_time;
+    if (m_time - m_calmSince < m_style.stuckWait) return;
+    m_calmSince = -1;
+    const double frame = eng::Director::getInstance()->getAnimationInterval();
+    const int turn = m_unstickTurn++ % 4;
+    if (turn % 2 == 0) {
+        m_tilt.insert(m_tilt.end(), std::begin(kShake), std::end(kShake));
+        ++m_shakes;
+    } else {
+        m_tilt.insert(m_tilt.end(), size_t(kTiltTime / frame), turn == 1 ? -kTiltX : kTiltX);
+        ++m_tilts;
+    }
+    m_readyAt = m_time + double(m_tilt.size()) * frame + kSettleTime;
+}
+
+void Bot::Down(const eng::Vec2& at) {
+    m_finger.reset(new eng::Touch(kFingerId, at));
+    m_at = at;
+    eng::Director::getInstance()->getTouchDispatcher()->touchBegan(m_finger.get());
+}
+
+void Bot::Move(const eng::Vec2& at) {
+    if (!m_finger) return;
+    m_finger->moveTo(at);
+    m_at = at;
+    eng::Director::getInstance()->getTouchDispatcher()->touchMoved(m_finger.get());
+}
+
+void Bot::Up() {
+    if (!m_finger) return;
+    eng::Director::getInstance()->getTouchDispatcher()->touchEnded(m_finger.get());
+    m_finger.reset();
+}
+
+} // namespace bot

@@ -1,0 +1,204 @@
+// The bots play the shipped game headless, through the touch dispatcher as a finger does: every chain they
+// release is one the board's own rules let a finger draw, greedy wins the first level, and a seed replays the
+// same game whether or not frames are drawn.
+#include "app/GameApp.h"
+#include "board/BubbleManager.h"
+#include "bot/Bot.h"
+#include "engine/Director.h"
+#include "engine/Host.h"
+#include "engine/Log.h"
+#include "engine/Touch.h"
+#include "engine/backend/headless/HeadlessHost.h"
+#include "screens/GameScene.h"
+#include "screens/LevelLauncher.h"
+#include "tests/support/GameWorld.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A level plays out within this many frames whatever the bot does (ten minutes of play).
+const int kFrameCap = 36000;
+
+BubbleManager* Board() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    auto* game = scene ? dynamic_cast<GameScene*>(scene->getChildByTag(GameScene::kTag)) : nullptr;
+    return game ? game->m_manager : nullptr;
+}
+
+// Sees every touch before the game does, without taking it, and checks each link of the chain against the
+// board's own rules when it sees it first (at the next touch event, a frame later at most): the chain's
+// colour, and the new bird around the one before it. Birds keep moving, so a link is judged when it is made.
+class ChainReferee : public eng::TouchDelegate {
+public:
+    bool ccTouchBegan(eng::Touch*) override {
+        Look();
+        return true;
+    }
+    void ccTouchMoved(eng::Touch*) override { Look(); }
+    void ccTouchEnded(eng::Touch*) override {
+        Look();
+        if (!m_chain.empty()) lengths.push_back(int(m_chain.size()));
+        m_chain.clear();
+    }
+    std::vector<int> lengths; // of every chain released
+    int links = 0, faults = 0;
+
+private:
+    void Look() {
+        BubbleManager* board = Board();
+        const std::vector<Bubble*> chain =
+            board ? std::vector<Bubble*>(board->m_linkList.begin(), board->m_linkList.end()) : std::vector<Bubble*>();
+        size_t same = 0;
+        while (same < chain.size() && same < m_chain.size() && chain[same] == m_chain[same]) ++same;
+        for (size_t i = std::max<size_t>(same, 1); i < chain.size(); ++i) {
+            ++links;
+            if (chain[i]->getBubbleColor() != chain[0]->getBubbleColor()) ++faults;
+            std::vector<Bubble*> around;
+            board->GetArounds(chain[i - 1], around);
+            if (std::find(around.begin(), around.end(), chain[i]) == around.end()) ++faults;
+        }
+        m_chain = chain;
+    }
+    std::vector<Bubble*> m_chain;
+};
+
+std::string Describe(BubbleManager* m) {
+    std::string out;
+    char line[160];
+    std::snprintf(line, sizeof line, "score %d freed %d result %d stars %zu\n", m->m_score, m->m_collected, m->m_result,
+                  m->m_starBubbles.size());
+    out += line;
+    for (Bubble* b : m->m_bubbles) {
+        const b2Body* body = b->getBody();
+        std::snprintf(line, sizeof line, "%d c%d %a %a %a\n", b->m_tag, int(b->getBubbleColor()), body->GetPosition().x,
+                      body->GetPosition().y, body->GetLinearVelocity().y);
+        out += line;
+    }
+    return out;
+}
+
+struct Game {
+    std::string report; // the game's JSON report
+    std::string board;  // the board on the frame before the level's result screen
+    std::vector<bot::Bot::Chain> chains;
+    std::vector<int> released; // chain lengths the referee saw
+    int links = 0, faults = 0;
+    long frames = 0;
+};
+
+// One level played to its result by a bot, in a fresh game; every `shotEvery` frames (0: never) the frame
+// is drawn for a screenshot.
+Game Play(const std::string& name, int level, unsigned seed, int shotEvery = 0) {
+    TempDir data;
+    eng::HostOptions options;
+    options.headless = true;
+    options.dataDir = data.path();
+    options.resources = std::string(PLUMTARN_TEST_SOURCE_DIR) + "/../../resources";
+    options.seedSet = true;
+    options.seed = seed;
+    eng::applyCommonOptions(options, nullptr);
+    GameApp::SetFirstScene([level] { return CreateLevelScene(level); });
+    GameScene::s_flashCountdown = 0; // each game here stands for a fresh process
+
+    Game game;
+    {
+        GameApp app;
+        eng::HeadlessHost host(options);
+        std::unique_ptr<bot::Bot> player = bot::Bot::Create(name, seed);
+        EXPECT_NE(player, nullptr) << name;
+        if (!player) return game;
+        player->SetRounds(1);
+        ChainReferee referee;
+        host.setBeforeFrame([&] {
+            if (BubbleManager* m = Board()) game.board = Describe(m);
+            player->BeforeFrame();
+        });
+        EXPECT_TRUE(host.launch(app)) << host.error();
+        eng::Director* director = eng::Director::getInstance();
+        director->getTouchDispatcher()->addTargetedDelegate(&referee, -1000, false);
+        while (!director->isEnded() && host.framesRun() < kFrameCap) {
+            host.frame();
+            if (shotEvery > 0 && host.framesRun() % shotEvery == 0 && !director->isEnded())
+                EXPECT_TRUE(host.screenshot(data.file("shot.png")));
+        }
+        director->getTouchDispatcher()->removeDelegate(&referee);
+        game.frames = host.framesRun();
+        game.chains = player->Chains();
+        game.released = referee.lengths;
+        game.links = referee.links;
+        game.faults = referee.faults;
+        game.report = LevelReportJson();
+        eng::Director::destroyInstance();
+    }
+    GameApp::SetFirstScene(nullptr);
+    ReleaseGameWorld();
+    eng::setFixedRandomSeed(false, 0);
+    return game;
+}
+
+int Field(const std::string& json, const std::string& key) {
+    const size_t at = json.find("\"" + key + "\":");
+    return at == std::string::npos ? -1 : std::atoi(json.c_str() + at + key.size() + 3);
+}
+
+TEST(Bot, UnknownNamesMakeNoBot) {
+    EXPECT_EQ(bot::Bot::Create("cheater", 1), nullptr);
+    for (const std::string& name : bot::PolicyNames()) EXPECT_NE(bot::Bot::Create(name, 1), nullptr) << name;
+}
+
+// Greedy and random draw exactly the chain they planned, three birds or more; the human player's chains are
+// the start of what it planned, a bird short when it slipped. Each one holds to the board's rules.
+TEST(Bot, EveryBotDrawsOnlyChainsAFingerMay) {
+    for (const std::string& name : bot::PolicyNames()) {
+        for (int level : {1, 10}) {
+            SCOPED_TRACE(name + " on level " + std::to_string(level));
+            const Game game = Play(name, level, 7);
+            EXPECT_NE(game.report.find("\"result\":\"won\""), std::string::npos) << game.report;
+            ASSERT_FALSE(game.chains.empty());
+            EXPECT_GT(game.links, 0);
+            EXPECT_EQ(game.faults, 0) << "the referee saw links the rules do not allow";
+            int bursts = 0, slips = 0;
+            for (const bot::Bot::Chain& c : game.chains) {
+                const bool prefix =
+                    c.drawn.size() <= c.planned.size() && std::equal(c.drawn.begin(), c.drawn.end(), c.planned.begin());
+                EXPECT_TRUE(prefix) << "the board took a bird the bot did not plan";
+                EXPECT_GE(c.planned.size(), 3u);
+                if (c.slip) {
+                    ++slips;
+                    EXPECT_EQ(c.drawn.size() + 1, c.planned.size());
+                } else if (name != "human") {
+                    EXPECT_EQ(c.drawn, c.planned) << "a planned step the board refused";
+                }
+                bursts += c.drawn.size() >= 3;
+            }
+            if (name != "human") EXPECT_EQ(slips, 0);
+            EXPECT_EQ(Field(game.report, "chains"), bursts);
+            EXPECT_EQ(int(game.released.size()), int(game.chains.size())) << "every release went through the game";
+        }
+    }
+}
+
+// The bot draws from its own seeded source, never from the game's: the same seed gives the same game frame
+// by frame, drawn or not, and the game's report says what the bot did.
+TEST(Bot, ASeedReplaysTheSameGameDrawnOrNot) {
+    const Game first = Play("human", 10, 3);
+    const Game again = Play("human", 10, 3);
+    const Game drawn = Play("human", 10, 3, 45);
+    ASSERT_FALSE(first.board.empty());
+    EXPECT_EQ(first.report, again.report);
+    EXPECT_EQ(first.board, again.board);
+    EXPECT_EQ(first.frames, again.frames);
+    EXPECT_EQ(first.report, drawn.report);
+    EXPECT_EQ(first.board, drawn.board);
+    const Game other = Play("human", 10, 4);
+    EXPECT_NE(first.board, other.board) << "the seed decides the game";
+}
+
+} // namespace
