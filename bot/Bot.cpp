@@ -23,12 +23,37 @@ constexpr double kSettleTime = 1.0;
 constexpr int kPatienceJumping = 3;
 constexpr int kPatienceSliding = 40;
 constexpr double kLookAgain = 0.1;
+constexpr double kRefusedTime = 3.0;
 
 float Speed(const BirdSeen& b) { return b.velocity.length(); }
 
 bool OnScreen(const BirdSeen& b, const eng::Size& win) {
     return !b.waiting && b.position.x > 0 && b.position.x < win.width && b.position.y > 0 &&
         b.position.y < win.height - kHudBand;
+}
+
+// Where a finger lands on a bird and nowhere else: its centre, or, when another bird lies over that (birds
+// pushed into a pinned star overlap it), a point of the bird away from the other. False when no such point is
+// found.
+bool TouchPoint(const BoardSeen& board, const BirdSeen& bird, eng::Vec2& at) {
+    const float r = board.birdRadius;
+    auto clear = [&](const eng::Vec2& p) {
+        for (const BirdSeen& other : board.birds)
+            if (other.id != bird.id && !other.waiting && (other.position - p).length() < r) return false;
+        return true;
+    };
+    if (clear(bird.position)) {
+        at = bird.position;
+        return true;
+    }
+    eng::Vec2 away;
+    for (const BirdSeen& other : board.birds)
+        if (other.id != bird.id && !other.waiting && (other.position - bird.position).length() < r)
+            away = away + (bird.position - other.position);
+    const float length = away.length();
+    if (length <= 0) return false;
+    at = bird.position + away * (0.7f * r / length);
+    return clear(at);
 }
 
 bool IsPrefix(const std::vector<int>& part, const std::vector<int>& whole) {
@@ -87,7 +112,7 @@ void Bot::BeforeFrame() {
         break;
     default:
         // Nothing to do while the countdown runs or the game is paused.
-        if (m_finger) Release(screen.board.chain);
+        if (m_finger) Release(screen.board.chain, true);
         break;
     }
 }
@@ -103,7 +128,7 @@ void Bot::Press(const ButtonSeen& button) {
 
 void Bot::Play(const ScreenSeen& screen) {
     if (screen.board.result != 0) {
-        if (m_finger) Release(screen.board.chain);
+        if (m_finger) Release(screen.board.chain, true);
         return;
     }
     if (m_finger) {
@@ -114,21 +139,34 @@ void Bot::Play(const ScreenSeen& screen) {
     if (!m_tilt.empty()) return;
     if (m_readyAt < 0) m_readyAt = m_time + m_random.Uniform(m_style.reactionMin, m_style.reactionMax);
     if (m_time < m_readyAt) return;
+    if (m_time < m_readyAt + m_style.settleWait && !Settled(screen)) return;
     StartChain(screen);
+}
+
+bool Bot::Settled(const ScreenSeen& screen) const {
+    for (const BirdSeen& b : screen.board.birds)
+        if (b.waiting || (!b.star && Speed(b) >= m_style.calmSpeed)) return false;
+    return true;
 }
 
 std::vector<int> Bot::Usable(const ScreenSeen& screen) const {
     const eng::Size win = eng::Director::getInstance()->getWinSize();
     std::vector<int> usable;
+    eng::Vec2 at;
     for (size_t i = 0; i < screen.board.birds.size(); ++i) {
         const BirdSeen& b = screen.board.birds[i];
-        if (OnScreen(b, win) && (b.star || Speed(b) < m_style.calmSpeed)) usable.push_back(int(i));
+        if (!OnScreen(b, win) || (!b.star && Speed(b) >= m_style.calmSpeed)) continue;
+        if (!TouchPoint(screen.board, b, at)) continue;
+        // A bird that just would not join a chain is left alone for a while.
+        auto refused = m_refused.find(b.id);
+        if (refused != m_refused.end() && refused->second > m_time) continue;
+        usable.push_back(int(i));
     }
     return usable;
 }
 
 void Bot::StartChain(const ScreenSeen& screen) {
-    const ChainGraph graph(screen.board, Usable(screen));
+    const ChainGraph graph(screen.board, Usable(screen), m_style.reach);
     const std::vector<int> path = m_policy->Choose(graph, screen.board, m_random);
     if (path.size() < 3) {
         Unstick(screen);
@@ -142,7 +180,9 @@ void Bot::StartChain(const ScreenSeen& screen) {
     m_misses = 0;
     m_liftAt = m_plan.size();
     if (m_style.slipChance > 0 && m_random.Chance(m_style.slipChance)) m_liftAt = m_plan.size() - 1;
-    Down(graph.bird(path[0]).position);
+    eng::Vec2 at;
+    TouchPoint(screen.board, graph.bird(path[0]), at);
+    Down(at);
 }
 
 void Bot::FollowChain(const ScreenSeen& screen) {
@@ -160,13 +200,18 @@ void Bot::FollowChain(const ScreenSeen& screen) {
         Release(drawn);
         return;
     }
+    // The next bird may have gone under another since the chain was planned: the finger cannot get it.
     const BirdSeen* target = screen.board.Find(m_plan[m_next]);
+    eng::Vec2 to;
+    if (!target || !TouchPoint(screen.board, *target, to)) {
+        Release(drawn, true);
+        return;
+    }
     const int patience = m_style.fingerSpeed > 0 ? kPatienceSliding : kPatienceJumping;
-    if (!target || ++m_misses > patience) {
+    if (++m_misses > patience) {
         Release(drawn);
         return;
     }
-    eng::Vec2 to = target->position;
     if (m_style.fingerSpeed > 0) {
         const eng::Vec2 way = to - m_at;
         const float step = float(m_style.fingerSpeed * eng::Director::getInstance()->getAnimationInterval());
@@ -176,11 +221,19 @@ void Bot::FollowChain(const ScreenSeen& screen) {
     Move(to);
 }
 
-void Bot::Release(const std::vector<int>& drawn) {
+void Bot::Release(const std::vector<int>& drawn, bool interrupted) {
+    // The bird the finger could not get (or, when the chain never started, the first one) is left alone for a
+    // while, so that a stuck bird does not take every attempt.
+    const bool lifted = m_liftAt < m_plan.size() && drawn.size() == m_liftAt;
+    if (!m_plan.empty() && drawn.size() < m_plan.size() && !lifted) {
+        const int stuck = IsPrefix(drawn, m_plan) && !drawn.empty() ? m_plan[drawn.size()] : m_plan[0];
+        m_refused[stuck] = m_time + kRefusedTime;
+    }
     Chain chain;
     chain.planned = m_plan;
     chain.drawn = drawn;
     chain.slip = m_liftAt < m_plan.size();
+    chain.interrupted = interrupted;
     m_chains.push_back(std::move(chain));
     Up();
     m_plan.clear();

@@ -8,6 +8,7 @@
 #include "screens/ScreenView.h"
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,10 +32,13 @@ public:
     void BeforeFrame();
 
     // What the bot drew, for those who check it: each chain as planned and as the board showed it when the
-    // finger lifted; `slip` marks a chain the bot let go of early on purpose.
+    // finger lifted. `slip`: the bot let go one bird early on purpose; `interrupted`: the game or the pile
+    // changed under the finger (the level ended, a pause, the next bird went under another). Any other chain
+    // whose drawing differs from its plan is a step the board refused.
     struct Chain {
         std::vector<int> planned, drawn;
         bool slip = false;
+        bool interrupted = false;
     };
     const std::vector<Chain>& Chains() const { return m_chains; }
     int ResultsSeen() const { return m_results; }
@@ -48,9 +52,11 @@ private:
     void Press(const ButtonSeen& button);
     void StartChain(const ScreenSeen& screen);
     void FollowChain(const ScreenSeen& screen);
-    void Release(const std::vector<int>& drawn);
+    void Release(const std::vector<int>& drawn, bool interrupted = false);
     void Unstick(const ScreenSeen& screen);
     std::vector<int> Usable(const ScreenSeen& screen) const;
+    // No bird waits to drop or is still falling.
+    bool Settled(const ScreenSeen& screen) const;
 
     void Down(const eng::Vec2& at);
     void Move(const eng::Vec2& at);
@@ -74,8 +80,9 @@ private:
     size_t m_liftAt = 0; // the finger lifts after this many birds
     int m_misses = 0;    // frames spent on the way to the bird the finger heads for
 
-    std::deque<double> m_tilt; // accelerometer x readings of the next frames
-    double m_calmSince = -1;   // the board has been calm and without chains since then
+    std::map<int, double> m_refused; // birds that would not join a chain, and until when they are left alone
+    std::deque<double> m_tilt;       // accelerometer x readings of the next frames
+    double m_calmSince = -1;         // the board has been calm and without chains since then
     int m_unstickTurn = 0;
     int m_shakes = 0, m_tilts = 0;
 

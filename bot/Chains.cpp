@@ -1,15 +1,34 @@
 #include "bot/Chains.h"
 
+#include <cmath>
+
 namespace bot {
 
-ChainGraph::ChainGraph(const BoardSeen& board, const std::vector<int>& usable) {
+namespace {
+// In bird radii. The game finds a bird's neighbours in a box 4/3 radii out from its centre, against the
+// neighbours' bounding boxes, and keeps those whose centres lie within 10/3 radii; the learnt reach stays a
+// little inside that, for birds that move while the finger travels.
+constexpr float kTouching = 2.2f;
+constexpr float kOverlapping = 1.1f;
+constexpr float kLearntAxis = 2.33f, kLearntCentre = 3.27f;
+
+bool Near(const BirdSeen& a, const BirdSeen& b, Reach reach, float radius) {
+    const eng::Vec2 d = a.position - b.position;
+    // A bird pushed over another's centre (into a pinned star, say) is not its neighbour for the game.
+    if (d.length() <= kOverlapping * radius) return false;
+    if (reach == Reach::Touching) return d.length() <= kTouching * radius;
+    return std::fabs(d.x) <= kLearntAxis * radius && std::fabs(d.y) <= kLearntAxis * radius &&
+        d.length() <= kLearntCentre * radius;
+}
+} // namespace
+
+ChainGraph::ChainGraph(const BoardSeen& board, const std::vector<int>& usable, Reach reach) {
     for (int i : usable) m_birds.push_back(&board.birds[size_t(i)]);
     m_links.resize(m_birds.size());
-    const float reach = kReach * board.birdRadius;
     for (size_t a = 0; a < m_birds.size(); ++a)
         for (size_t b = a + 1; b < m_birds.size(); ++b) {
             if (m_birds[a]->colour != m_birds[b]->colour) continue;
-            if ((m_birds[a]->position - m_birds[b]->position).length() > reach) continue;
+            if (!Near(*m_birds[a], *m_birds[b], reach, board.birdRadius)) continue;
             m_links[a].push_back(int(b));
             m_links[b].push_back(int(a));
         }

@@ -1,7 +1,8 @@
 #pragma once
-// The chains a player can draw on a board as it looks: birds of one colour, each touching the one before.
-// "Touching" is judged by eye from the birds' centres (a little slack for a pile that never quite stands
-// still); the game itself decides, as it does for a finger.
+// The chains a player can draw on a board as it looks: birds of one colour, each near the one before. How
+// near is the player's eye: birds that touch (a little slack for a pile that never quite stands still), or,
+// for a player who has learnt how far a finger may reach, as far as the game lets a chain step (the game
+// itself decides, as it does for any finger).
 #include "board/BoardView.h"
 
 #include <functional>
@@ -10,18 +11,20 @@
 namespace bot {
 
 // The birds a finger may use and who touches whom.
+enum class Reach {
+    Touching, // centres at most 2.2 radii apart
+    Learnt,   // within 2.33 radii on either axis and 3.27 radii in all: inside what the game allows
+};
+
 class ChainGraph {
 public:
     // `usable` are indexes into board.birds.
-    ChainGraph(const BoardSeen& board, const std::vector<int>& usable);
+    ChainGraph(const BoardSeen& board, const std::vector<int>& usable, Reach reach);
 
     int size() const { return int(m_birds.size()); }
     const BirdSeen& bird(int node) const { return *m_birds[size_t(node)]; }
     const std::vector<int>& neighbours(int node) const { return m_links[size_t(node)]; }
     std::vector<int> ids(const std::vector<int>& path) const;
-
-    // Centres at most this many bird radii apart touch.
-    static constexpr float kReach = 2.2f;
 
 private:
     std::vector<const BirdSeen*> m_birds;

@@ -18,7 +18,12 @@ bool BeamBoss(const BoardSeen& board) { return board.IsBossLevel() && board.goal
 // they are what hurts it), and in the other boss levels the one whose beam hurts most.
 class Greedy : public Policy {
 public:
-    Style GetStyle() const override { return Style(); }
+    Style GetStyle() const override {
+        Style s;
+        // The longest chain is one of the whole board: the birds still falling are waited for.
+        s.settleWait = 1.5;
+        return s;
+    }
     std::vector<int> Choose(const ChainGraph& graph, const BoardSeen& board, Random&) override {
         const bool stars = HasStarGoal(board), beam = BeamBoss(board);
         auto better = [&](const std::vector<int>& a, const std::vector<int>& b) {
@@ -81,6 +86,7 @@ public:
         s.stuckWait = 2.0;
         s.cardDelayMin = 0.8;
         s.cardDelayMax = 1.6;
+        s.reach = Reach::Touching;
         return s;
     }
 

@@ -16,6 +16,8 @@ struct Style {
     double slipChance = 0;                         // the finger lifts one bird early
     double calmSpeed = 150;                        // points per second: slower birds can be touched
     double stuckWait = 0.5;                        // seconds of a calm board with no chain before a shake
+    double settleWait = 0;                         // seconds the player may wait for falling birds to land
+    Reach reach = Reach::Learnt;                   // how far apart birds of a chain may be
     double cardDelayMin = 0.3, cardDelayMax = 0.3; // seconds before a card's button is pressed
 };
 
