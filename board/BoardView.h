@@ -31,6 +31,8 @@ struct BoardSeen {
 
     const BirdSeen* Find(int id) const;
     bool IsBossLevel() const { return IsBoss(goal); }
+    bool IsTimed() const { return ::IsTimed(goal); }
+    bool HasStarGoal() const { return HasStars(goal); }
     // In boss levels other than type 8: the hit points a burst chain of n birds takes off the boss (its bar
     // shows it), so a player learns which chains hurt most.
     static int BossDamage(int n);

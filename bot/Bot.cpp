@@ -24,6 +24,10 @@ constexpr int kPatienceJumping = 3;
 constexpr int kPatienceSliding = 40;
 constexpr double kLookAgain = 0.1;
 constexpr double kRefusedTime = 3.0;
+// A pile is at rest with this many birds still moving, and a board without a chain for this long (beyond the
+// player's own wait) is shaken whatever moves on it.
+constexpr int kStillMoving = 2;
+constexpr double kStuckPatience = 4.0;
 
 float Speed(const BirdSeen& b) { return b.velocity.length(); }
 
@@ -139,7 +143,9 @@ void Bot::Play(const ScreenSeen& screen) {
     if (!m_tilt.empty()) return;
     if (m_readyAt < 0) m_readyAt = m_time + m_random.Uniform(m_style.reactionMin, m_style.reactionMax);
     if (m_time < m_readyAt) return;
-    if (m_time < m_readyAt + m_style.settleWait && !Settled(screen)) return;
+    // Stars against the clock do not wait for the pile to settle.
+    const double settle = screen.board.IsTimed() && screen.board.HasStarGoal() ? 0 : m_style.settleWait;
+    if (m_time < m_readyAt + settle && !Settled(screen)) return;
     StartChain(screen);
 }
 
@@ -174,7 +180,7 @@ void Bot::StartChain(const ScreenSeen& screen) {
         m_readyAt = std::max(m_readyAt, m_time + kLookAgain);
         return;
     }
-    m_calmSince = -1;
+    m_calmSince = m_stuckSince = -1;
     m_plan = graph.ids(path);
     m_next = 1;
     m_misses = 0;
@@ -241,18 +247,22 @@ void Bot::Release(const std::vector<int>& drawn, bool interrupted) {
 }
 
 // No chain to draw: once the pile has come to rest, shake it; if that does not help, tilt it one way, shake
-// again, tilt it the other way.
+// again, tilt it the other way. A pile is at rest when at most a couple of birds still move (birds wedged
+// against a pinned star may never stop); and after a long while without a chain the player acts anyway.
 void Bot::Unstick(const ScreenSeen& screen) {
+    if (m_stuckSince < 0) m_stuckSince = m_time;
     const eng::Size win = eng::Director::getInstance()->getWinSize();
-    for (const BirdSeen& b : screen.board.birds) {
-        if (OnScreen(b, win) && !b.star && Speed(b) >= m_style.calmSpeed) {
-            m_calmSince = -1;
-            return;
-        }
+    int moving = 0;
+    for (const BirdSeen& b : screen.board.birds)
+        moving += !b.waiting && (!OnScreen(b, win) || (!b.star && Speed(b) >= m_style.calmSpeed));
+    if (moving > kStillMoving) {
+        m_calmSince = -1;
+        if (m_time - m_stuckSince < kStuckPatience + m_style.stuckWait) return;
+    } else {
+        if (m_calmSince < 0) m_calmSince = m_time;
+        if (m_time - m_calmSince < m_style.stuckWait) return;
     }
-    if (m_calmSince < 0) m_calmSince = m_time;
-    if (m_time - m_calmSince < m_style.stuckWait) return;
-    m_calmSince = -1;
+    m_calmSince = m_stuckSince = -1;
     const double frame = eng::Director::getInstance()->getAnimationInterval();
     const int turn = m_unstickTurn++ % 4;
     if (turn % 2 == 0) {

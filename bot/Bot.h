@@ -83,6 +83,7 @@ private:
     std::map<int, double> m_refused; // birds that would not join a chain, and until when they are left alone
     std::deque<double> m_tilt;       // accelerometer x readings of the next frames
     double m_calmSince = -1;         // the board has been calm and without chains since then
+    double m_stuckSince = -1;        // no chain has been found since then
     int m_unstickTurn = 0;
     int m_shakes = 0, m_tilts = 0;
 

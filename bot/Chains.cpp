@@ -10,7 +10,7 @@ namespace {
 // little inside that, for birds that move while the finger travels.
 constexpr float kTouching = 2.2f;
 constexpr float kOverlapping = 1.1f;
-constexpr float kLearntAxis = 2.33f, kLearntCentre = 3.27f;
+constexpr float kLearntAxis = 2.25f, kLearntCentre = 3.2f;
 
 bool Near(const BirdSeen& a, const BirdSeen& b, Reach reach, float radius) {
     const eng::Vec2 d = a.position - b.position;

@@ -13,7 +13,7 @@ namespace bot {
 // The birds a finger may use and who touches whom.
 enum class Reach {
     Touching, // centres at most 2.2 radii apart
-    Learnt,   // within 2.33 radii on either axis and 3.27 radii in all: inside what the game allows
+    Learnt,   // within 2.25 radii on either axis and 3.2 radii in all: inside what the game allows
 };
 
 class ChainGraph {

@@ -9,8 +9,6 @@ namespace {
 
 constexpr int kSearchBudget = 20000;
 
-bool HasStarGoal(const BoardSeen& board) { return HasStars(board.goal); }
-
 // Only beams hurt bosses 1, 2, 3 and 5, by the chain's length.
 bool BeamBoss(const BoardSeen& board) { return board.IsBossLevel() && board.goal != GoalType::StarBoss; }
 
@@ -20,12 +18,13 @@ class Greedy : public Policy {
 public:
     Style GetStyle() const override {
         Style s;
-        // The longest chain is one of the whole board: the birds still falling are waited for.
+        // The longest chain is one of the whole board: the birds still falling are waited for (not when stars
+        // must be burst against the clock).
         s.settleWait = 1.5;
         return s;
     }
     std::vector<int> Choose(const ChainGraph& graph, const BoardSeen& board, Random&) override {
-        const bool stars = HasStarGoal(board), beam = BeamBoss(board);
+        const bool stars = board.HasStarGoal(), beam = BeamBoss(board);
         auto better = [&](const std::vector<int>& a, const std::vector<int>& b) {
             if (stars) {
                 const int sa = StarsIn(graph, a), sb = StarsIn(graph, b);
@@ -91,7 +90,7 @@ public:
     }
 
     std::vector<int> Choose(const ChainGraph& graph, const BoardSeen& board, Random& random) override {
-        const bool stars = HasStarGoal(board);
+        const bool stars = board.HasStarGoal();
         std::vector<std::vector<int>> seen;
         std::vector<double> weight;
         double total = 0;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,10 @@ BubbleManager* Board() {
 }
 
 // Sees every touch before the game does, without taking it, and checks each link of the chain against the
-// board's rules when it sees it first (at the next touch event, a frame later at most): the chain's colour,
-// and the new bird no further from the one before than the 5 m the board ever reaches. Birds keep moving, so
-// a link is judged when it is made.
+// board's rules: the chain's colour, and the new bird no further than the 5 m the board ever reaches from
+// where the bird before it stood when it became the chain's tail (the board finds a tail's neighbours then,
+// and birds keep moving while a finger travels). The referee sees the board at touch events, so what it
+// remembers is at most a frame late.
 class ChainReferee : public eng::TouchDelegate {
 public:
     bool ccTouchBegan(eng::Touch*) override {
@@ -61,11 +63,19 @@ private:
         for (size_t i = std::max<size_t>(same, 1); i < chain.size(); ++i) {
             ++links;
             if (chain[i]->getBubbleColor() != chain[0]->getBubbleColor()) ++faults;
-            if (b2Distance(chain[i]->getBody()->GetPosition(), chain[i - 1]->getBody()->GetPosition()) > 5.0f) ++faults;
+            const bool fromTail = !m_chain.empty() && m_chain.back() == chain[i - 1] && m_then.count(chain[i]);
+            const b2Vec2 from = fromTail ? m_then[chain[i - 1]] : chain[i - 1]->getBody()->GetPosition();
+            const b2Vec2 to = fromTail ? m_then[chain[i]] : chain[i]->getBody()->GetPosition();
+            if (b2Distance(from, to) > 5.0f) ++faults;
+        }
+        if (!chain.empty() && (m_chain.empty() || chain.back() != m_chain.back())) {
+            m_then.clear();
+            for (Bubble* b : board->m_bubbles) m_then[b] = b->getBody()->GetPosition();
         }
         m_chain = chain;
     }
     std::vector<Bubble*> m_chain;
+    std::map<Bubble*, b2Vec2> m_then; // where every bird stood when the chain's tail became the tail
 };
 
 std::string Describe(BubbleManager* m) {
