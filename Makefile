@@ -4,8 +4,10 @@ ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS       ?=
 PREFIX     ?= /usr/local
+PY         ?= /usr/bin/python3
+PLAYTEST   ?= $(BUILD)/playtest
 
-.PHONY: all deps build play test test-fast test-asan assets bench format install package screenshots clean
+.PHONY: all deps build play test test-fast test-asan assets bench playtest format install package screenshots clean
 
 all: build
 
@@ -52,6 +54,11 @@ package: build
 # Regenerates the pictures under docs/ from the headless scripts in docs/scripts/.
 screenshots: build
 	/usr/bin/python3 tools/screenshots.py $(BUILD)/plumtarn
+
+# The play-testing lab: the bots play every level with several seeds in parallel; a CSV, a summary and charts
+# go to $(PLAYTEST). ARGS passes options, e.g. make playtest ARGS="--seeds 20 --resources my_levels".
+playtest: build
+	$(PY) tools/playtest.py --exe $(BUILD)/plumtarn --out $(PLAYTEST) -j$(JOBS) $(ARGS)
 
 bench: build
 	@for b in $$(find $(BUILD)/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x | sort); do \
