@@ -11,7 +11,23 @@ Board facts the numbers are tuned against (640 x 1136, 32 px per metre):
   drops every level's birds in Box2D to confirm it).
 Star birds stand in pillars with channels of 128 px between them, so falling birds
 still reach the floor and the pile grows around the stars instead of on a shelf.
+
+How the levels get harder. A level is lost when the container holds more birds than
+`overflow` (those still falling count too). A burst of n birds brings back min_add to
+max_add new ones (exactly n in the first levels), so a player whose chains are longer
+than the refill shrinks the pile and one whose chains are shorter grows it. The numbers
+below were tuned in the play-testing lab (tools/playtest.py, `make playtest`): the
+greedy bot, whose chains are the longest on the board, wins every level; the casual
+"human" bot, with shorter chains and a slower hand, wins the first levels always and
+the last about half the time, the bosses a step less often than the levels around them.
+The levers, level by level:
+- colours: 3, then 4 from level 5 and 5 from level 15 (more colours, shorter chains);
+- the refill after a burst: as many as burst at first, then 3 to 5 birds;
+- the margin: birds the container takes above the first drop (and the star birds);
+- the goal: birds to free, stars to burst, boss hit points, a time limit;
+- timed spawning: 3 birds every `interval` seconds, sooner in later levels.
 """
+import argparse
 import os
 import sys
 
@@ -22,29 +38,32 @@ MAX_BIRDS = 58  # tried on the moving pile: 58 birds settle below the HUD
 STAR_IDS = [2, 4, 7, 9, 12, 14, 17, 19, 22, 24, 27, 29, 32, 34, 37, 39, 42, 44, 47, 49]
 GRID_COLS = 20
 GRID_ROWS = 30
+FIRST_DROP = 30
+STAR_DROP_EXTRA = 4
 
-# layout id -> {column: [rows]}; rows 17..26 keep every star inside the pile's reach
+# layout id -> {column: [rows]}; rows 17..26 keep every star inside the pile's reach. Later levels get more
+# stars and taller pillars, whose upper stars the pile covers last.
 PILLARS = {
     2: {2: [26], 9: [26], 16: [26]},
     4: {5: [26, 23], 12: [26, 23]},
-    7: {2: [26, 23], 9: [26], 16: [26, 23]},
-    9: {3: [26, 23], 10: [26, 23, 20], 17: [26]},
-    12: {2: [26, 23, 20], 9: [26], 16: [26, 23, 20]},
-    14: {5: [26, 23, 20], 12: [26, 23, 20]},
-    17: {1: [26, 23], 8: [26, 23, 20], 15: [26, 23, 20]},
-    19: {2: [25, 22], 9: [26, 23, 20, 17], 16: [25, 22]},
-    22: {3: [26, 23, 20], 10: [26, 23, 20], 17: [26, 23, 20]},
+    7: {5: [26, 23], 12: [26, 23]},
+    9: {2: [26, 23], 9: [26], 16: [26, 23]},
+    12: {5: [26, 23], 12: [26, 23]},
+    14: {2: [26, 23], 9: [26, 23], 16: [26, 23]},
+    17: {2: [26, 23], 9: [26], 16: [26, 23]},
+    19: {2: [26, 23], 9: [26, 23], 16: [26, 23]},
+    22: {2: [26, 23], 9: [26], 16: [26, 23]},
     24: {2: [26, 23], 9: [26, 23, 20], 16: [26, 23]},
-    27: {2: [26, 23, 20], 9: [25, 22, 19], 16: [26, 23, 20]},
-    29: {5: [26, 23, 20, 17], 12: [26, 23, 20, 17]},
-    32: {1: [26, 23, 20], 8: [26, 23, 20, 17], 15: [26, 23, 20]},
-    34: {3: [26, 23, 20], 10: [25, 22, 19], 17: [26, 23, 20]},
-    37: {2: [26, 23, 20, 17], 9: [26, 23, 20], 16: [26, 23, 20, 17]},
-    39: {2: [26, 23, 20], 9: [26, 23, 20], 16: [26, 23, 20]},
-    42: {3: [26, 23, 20, 17], 10: [26, 23, 20, 17], 17: [26, 23, 20]},
-    44: {1: [26, 23, 20], 8: [25, 22, 19], 15: [26, 23, 20]},
-    47: {2: [26, 23, 20, 17], 9: [26, 23, 20, 17], 16: [26, 23, 20, 17]},
-    49: {2: [25, 22, 19], 9: [26, 23, 20, 17], 16: [25, 22, 19]},
+    27: {2: [26, 23], 9: [26, 23], 16: [26, 23]},
+    29: {2: [26, 23], 9: [26, 23, 20], 16: [26, 23]},
+    32: {2: [26, 23], 9: [26, 23], 16: [26, 23]},
+    34: {2: [26, 23], 9: [26, 23, 20], 16: [26, 23]},
+    37: {2: [26, 23], 9: [26, 23], 16: [26, 23]},
+    39: {2: [26, 23, 20], 9: [26, 23], 16: [26, 23, 20]},
+    42: {2: [26, 23], 9: [26, 23, 20], 16: [26, 23]},
+    44: {2: [26, 23, 20], 9: [26, 23, 20], 16: [26, 23, 20]},
+    47: {2: [26, 23], 9: [26, 23, 20], 16: [26, 23]},
+    49: {2: [26, 23, 20], 9: [26, 23, 20], 16: [26, 23, 20]},
 }
 
 COLUMNS = ["id", "bubbles", "special", "init_func", "check_func", "bubble_base", "interval", "add_count",
@@ -55,63 +74,83 @@ CAPTIONS = ["Level", "Colours", "Special", "Spawn mode", "Goal", "First drop", "
 
 CHAPTERS = ["Meadow", "Orchard", "Riverside", "Hilltop", "Storm Peak"]
 
+# The plan, by kind of level. Within a chapter the kinds stand at the same places: 1 free birds, 2 stars,
+# 3 free birds as they keep coming, 4 and 9 stars against the clock, 5 and 8 free birds against the clock,
+# 6 birds that keep coming, 7 stars, 10 the boss (level 3 frees birds, level 4 bursts stars).
+# refill (min_add, max_add): (0, 0) brings back as many birds as burst.
+# free birds: level -> (birds to free, margin, refill)
+FREE = {1: (15, 20, (0, 0)), 3: (20, 20, (0, 0)), 11: (40, 13, (3, 5)), 21: (55, 17, (3, 5)),
+        31: (65, 17, (3, 5)), 41: (75, 17, (3, 5))}
+# free birds against the clock: level -> (birds to free, seconds, margin, refill)
+TIMED_FREE = {5: (30, 90, 20, (0, 0)), 8: (35, 75, 18, (3, 5)), 15: (40, 45, 14, (3, 5)),
+              18: (45, 50, 15, (3, 5)), 25: (50, 50, 15, (3, 5)), 28: (50, 45, 14, (3, 5)),
+              35: (55, 50, 14, (3, 5)), 38: (55, 50, 14, (3, 5)), 45: (60, 50, 13, (3, 5)),
+              48: (60, 50, 13, (3, 5))}
+# birds that keep coming, 3 at a time: level -> (birds to free, seconds between spawns, margin)
+TIMER = {6: (25, 4.0, 24), 13: (50, 2.4, 12), 16: (45, 2.8, 16), 23: (50, 2.6, 16), 26: (55, 2.5, 16),
+         33: (60, 2.4, 13), 36: (65, 2.3, 15), 43: (70, 2.2, 14), 46: (75, 2.1, 14)}
+# stars: level -> (margin, refill)
+STARS = {2: (20, (0, 0)), 4: (20, (0, 0)), 7: (20, (0, 0)), 12: (14, (3, 4)), 17: (19, (3, 4)),
+         22: (18, (3, 4)), 27: (18, (3, 4)), 32: (14, (3, 4)), 37: (14, (3, 4)), 42: (14, (3, 4)),
+         47: (14, (3, 4))}
+# stars against the clock: level -> (seconds, margin, refill)
+TIMED_STARS = {9: (120, 18, (0, 0)), 14: (60, 18, (0, 0)), 19: (80, 18, (0, 0)), 24: (85, 18, (0, 0)),
+               29: (80, 18, (0, 0)), 34: (75, 18, (0, 0)), 39: (85, 18, (0, 0)), 44: (52, 18, (0, 0)),
+               49: (55, 18, (0, 0))}
+# bosses: level -> (goal type, hit points, margin, refill or None for birds that keep coming, interval)
+BOSSES = {10: (5, 70, 16, (3, 5), 0), 20: (6, 90, 20, None, 2.8), 30: (7, 90, 18, (3, 5), 0),
+          40: (8, 120, 16, (3, 5), 0), 50: (9, 180, 20, None, 2.5)}
+BOSS_LAYOUT = {40: 39}
+
 
 def colours_for(level):
     if level <= 4:
         return 3
     if level <= 14:
         return 4
-    if level <= 31:
-        return 5
-    return 6
+    return 5
+
+
+def star_count(layout_id):
+    return sum(len(rows) for rows in PILLARS[layout_id].values())
 
 
 def level_rows():
-    """Hand-tuned plan: goal and spawn per level, numbers rising gently by chapter."""
     rows = []
-    timer_levels = {6, 13, 16, 20, 23, 26, 33, 36, 43, 46, 50}
-    boss = {10: 5, 20: 6, 30: 7, 40: 8, 50: 9}
-    boss_hp = {10: 40, 20: 60, 30: 80, 40: 100, 50: 120}
-    timed_collect = {5, 8, 15, 18, 25, 28, 35, 38, 45, 48}
     for lv in range(1, 51):
-        ch = (lv - 1) // 10          # chapter 0..4
-        k = (lv - 1) % 10            # place within the chapter
-        r = dict(id=lv, bubbles=colours_for(lv), special=0, init_func=2, check_func=1, bubble_base=30,
-                 interval="0", add_count=0, min_add=0, max_add=0, overflow=50, collect=0, star_level=0,
+        ch, k = (lv - 1) // 10, (lv - 1) % 10
+        r = dict(id=lv, bubbles=colours_for(lv), special=0, init_func=2, check_func=1, bubble_base=FIRST_DROP,
+                 interval="0", add_count=0, min_add=0, max_add=0, overflow=0, collect=0, star_level=0,
                  dead_sec=0, hp=0, name="%s %d" % (CHAPTERS[ch], k + 1))
-        r["bubble_base"] = 30 + min(8, ch * 2 + k // 4)
-        r["overflow"] = min(MAX_BIRDS, 50 + ch * 2 + k // 3)
-        # after the first chapter, bursts are refilled by a few more birds than they free
-        if lv >= 7:
-            r["min_add"], r["max_add"] = (3, 4) if lv < 25 else (3, 5)
-        if lv in timer_levels:
-            r["init_func"] = 1
-            r["min_add"] = r["max_add"] = 0
-            r["interval"] = "%.1f" % (4.0 if lv < 20 else 3.5 if lv < 40 else 3.2)
-            r["add_count"] = 3
-        if lv in STAR_IDS:
-            r["star_level"] = lv
-            r["check_func"] = 4 if lv % 10 in (4, 9) and lv > 4 else 2
-            if r["check_func"] == 4:
-                r["dead_sec"] = 150 if lv < 30 else 180
-        elif lv in boss:
-            r["check_func"] = boss[lv]
-            r["hp"] = boss_hp[lv]
-            if lv == 40:
-                r["star_level"] = 39
-        elif lv in timed_collect:
+        stars = 0
+        if lv in FREE:
+            r["collect"], margin, (r["min_add"], r["max_add"]) = FREE[lv]
+        elif lv in TIMED_FREE:
             r["check_func"] = 3
-            r["collect"] = 30 + lv // 2 + (5 if lv > 30 else 0)
-            r["dead_sec"] = 120 if lv < 20 else 150
+            r["collect"], r["dead_sec"], margin, (r["min_add"], r["max_add"]) = TIMED_FREE[lv]
+        elif lv in TIMER:
+            r["collect"], interval, margin = TIMER[lv]
+            r["init_func"], r["interval"], r["add_count"] = 1, "%.1f" % interval, 3
+        elif lv in STARS:
+            r["check_func"], r["star_level"] = 2, lv
+            margin, (r["min_add"], r["max_add"]) = STARS[lv]
+        elif lv in TIMED_STARS:
+            r["check_func"], r["star_level"] = 4, lv
+            r["dead_sec"], margin, (r["min_add"], r["max_add"]) = TIMED_STARS[lv]
         else:
-            r["check_func"] = 1
-            r["collect"] = 15 + lv + (lv // 10) * 3 if lv > 1 else 15
+            r["check_func"], r["hp"], margin, refill, interval = BOSSES[lv]
+            if refill:
+                r["min_add"], r["max_add"] = refill
+            else:
+                r["init_func"], r["interval"], r["add_count"] = 1, "%.1f" % interval, 3
+            if lv in BOSS_LAYOUT:
+                r["star_level"] = BOSS_LAYOUT[lv]
         if r["check_func"] in (2, 4, 8):
-            # the pinned stars take room too: keep the first drop clear of the limit
-            stars = sum(len(v) for v in PILLARS[r["star_level"]].values())
-            r["bubble_base"] -= stars // 2
-            first = r["add_count"] if r["init_func"] == 1 else (r["max_add"] or 3)
-            r["overflow"] = min(MAX_BIRDS, max(r["overflow"], r["bubble_base"] + stars + first + 6))
+            stars = star_count(r["star_level"])
+        if r["check_func"] == 2 and r["min_add"]:
+            # a pile that shrinks under long chains would leave the last stars with no bird of their colour
+            r["bubble_base"] += STAR_DROP_EXTRA
+        r["overflow"] = min(MAX_BIRDS, r["bubble_base"] + stars + margin)
         rows.append(r)
     return rows
 
@@ -138,15 +177,15 @@ def star_cells(layout_id, ncol):
     return [tuple(c) for c in cells]
 
 
-def write_level_csv(rows):
+def write_level_csv(rows, data):
     lines = [",".join(CAPTIONS), ",".join(COLUMNS)]
     for r in rows:
         lines.append(",".join(str(r[c]) for c in COLUMNS))
-    with open(os.path.join(DATA, "level.csv"), "w", encoding="utf-8", newline="\n") as f:
+    with open(os.path.join(data, "level.csv"), "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
 
 
-def write_star_csv(layout_id, cells):
+def write_star_csv(layout_id, cells, data):
     grid = [[""] * GRID_COLS for _ in range(GRID_ROWS)]
     for row, col, colour in cells:
         grid[row][col] = str(colour)
@@ -154,21 +193,24 @@ def write_star_csv(layout_id, cells):
              ",".join(["row"] + ["c%d" % c for c in range(GRID_COLS)])]
     for i, g in enumerate(grid):
         lines.append(",".join(["r%02d" % i] + g))
-    with open(os.path.join(DATA, "star_lv%d.csv" % layout_id), "w", encoding="utf-8", newline="\n") as f:
+    with open(os.path.join(data, "star_lv%d.csv" % layout_id), "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
 
 
-def main():
-    os.makedirs(DATA, exist_ok=True)
+def main(argv=None):
+    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    p.add_argument("--out", default=DATA, help="folder to write into (default: resources/Data)")
+    a = p.parse_args(argv)
+    os.makedirs(a.out, exist_ok=True)
     rows = level_rows()
-    write_level_csv(rows)
+    write_level_csv(rows, a.out)
     users = {}
     for r in rows:
         if r["check_func"] in (2, 4, 8):
             users.setdefault(r["star_level"], []).append(r["bubbles"])
     for sid in STAR_IDS:
         ncol = min(users.get(sid, [3]))
-        write_star_csv(sid, star_cells(sid, ncol))
+        write_star_csv(sid, star_cells(sid, ncol), a.out)
     print("level.csv: %d levels; %d star layouts" % (len(rows), len(STAR_IDS)))
 
 
