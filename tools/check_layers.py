@@ -3,7 +3,7 @@
 
 The layers, lowest first (docs/ARCHITECTURE.md):
 
-    engine  <-  physics, data, animation  <-  app, platform  <-  board  <-  screens  <-  main
+    engine  <-  physics, data, animation  <-  app, platform  <-  board  <-  screens  <-  bot  <-  main
 
 A folder may include its own headers and those of any folder on a lower layer. Folders on the same layer
 do not include each other. The build enforces the same picture through each library's include path; this
@@ -15,7 +15,8 @@ import os
 import re
 import sys
 
-LAYERS = [["engine"], ["physics", "data", "animation"], ["app", "platform"], ["board"], ["screens"], ["main"]]
+LAYERS = [["engine"], ["physics", "data", "animation"], ["app", "platform"], ["board"], ["screens"], ["bot"],
+          ["main"]]
 LEVEL = {folder: n for n, layer in enumerate(LAYERS) for folder in layer}
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^">]+)[">]')
 
