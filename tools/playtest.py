@@ -33,7 +33,7 @@ GOALS = {1: "free birds", 2: "stars", 3: "free birds, timed", 4: "stars, timed",
          7: "boss 3", 8: "boss 4 (stars)", 9: "boss 5"}
 COLUMNS = ["level", "goal_type", "bot", "seed", "result", "score", "time_played", "chains", "longest_chain",
            "birds_at_end", "boss_hp_left"]
-DEFAULT_SEEDS = 4
+DEFAULT_SEEDS = 10
 MAX_LEVEL = 50  # the game's progress record holds fifty levels
 
 
@@ -240,8 +240,8 @@ def write_csv(path, rows):
             w.writerow(r)
 
 
-def write_summary(path, t, rows, seeds, failures, wall, workers, charts, source):
-    lines = ["# Play-testing lab", ""]
+def write_summary(path, t, rows, seeds, failures, wall, workers, charts, source, command):
+    lines = ["# Play-testing lab", "", "Made with `%s`." % command, ""]
     lines.append("%d runs: levels %d-%d, bots %s, %d seeds each (%s); %s of wall time on %d parallel processes."
                  % (len(rows), t.levels[0], t.levels[-1], ", ".join(t.bots), len(seeds),
                     "seeds %d-%d" % (seeds[0], seeds[-1]) if len(seeds) > 1 else "seed %d" % seeds[0],
@@ -439,7 +439,9 @@ def main(argv=None):
     if not a.no_charts:
         draw_charts(a.out, t)
     source = ("%s/Data/level.csv" % a.resources) if a.resources else "the shipped levels"
-    write_summary(os.path.join(a.out, "summary.md"), t, rows, seeds, failures, wall, a.jobs, not a.no_charts, source)
+    command = " ".join(["tools/playtest.py"] + [x for x in (sys.argv[1:] if argv is None else argv)])
+    write_summary(os.path.join(a.out, "summary.md"), t, rows, seeds, failures, wall, a.jobs, not a.no_charts, source,
+                  command)
     print("playtest: %d runs in %s; %s" % (len(rows), clock(wall), os.path.join(a.out, "summary.md")))
     for line in checks(t):
         print(line)
