@@ -6,9 +6,10 @@ Board facts the numbers are tuned against (640 x 1136, 32 px per metre):
   row 30 on the floor (y = 128), row 0 960 px above it;
 - the funnel floor is 340 px wide at y = 128 and the slopes rise to y = 192 at the sides;
 - 40 birds pile up to about 740 px, 60 to about 1000 px, and from about 70 the pile
-  leaves the top of the screen. So no level allows more than 58 birds: it is lost
-  while every bird is still below the HUD and within reach (tools/check_pile.cpp
-  drops every level's birds in Box2D to confirm it).
+  leaves the top of the screen. So no level allows more than 58 birds (51 with star
+  birds, whose pinned pillars leave holes that make the pile stand taller): it is lost
+  while every bird is still below the HUD and within reach (tools/check_pile.cpp drops
+  every level's birds into the game's container to confirm it).
 Star birds stand in pillars with channels of 128 px between them, so falling birds
 still reach the floor and the pile grows around the stars instead of on a shelf.
 
@@ -22,8 +23,10 @@ greedy bot, whose chains are the longest on the board, wins every level; the cas
 the last about half the time, the bosses a step less often than the levels around them.
 The levers, level by level:
 - colours: 3, then 4 from level 5 and 5 from level 15 (more colours, shorter chains);
-- the refill after a burst: as many as burst at first, then 3 to 5 birds;
+- the refill after a burst: as many as burst at first, then 3 to 5 birds (3 to 4 in
+  star levels, whose stars need birds of their colour around them for long);
 - the margin: birds the container takes above the first drop (and the star birds);
+  in star levels the first drop and the number of stars;
 - the goal: birds to free, stars to burst, boss hit points, a time limit;
 - timed spawning: 3 birds every `interval` seconds, sooner in later levels.
 """
@@ -35,34 +38,34 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gen_common import DATA  # noqa: E402
 
 MAX_BIRDS = 58  # tried on the moving pile: 58 birds settle below the HUD
+MAX_STAR_BIRDS = 51  # the same on a pile with pinned pillars in it
 STAR_IDS = [2, 4, 7, 9, 12, 14, 17, 19, 22, 24, 27, 29, 32, 34, 37, 39, 42, 44, 47, 49]
 GRID_COLS = 20
 GRID_ROWS = 30
 FIRST_DROP = 30
-STAR_DROP_EXTRA = 4
 
 # layout id -> {column: [rows]}; rows 17..26 keep every star inside the pile's reach. Later levels get more
 # stars and taller pillars, whose upper stars the pile covers last.
 PILLARS = {
     2: {2: [26], 9: [26], 16: [26]},
     4: {5: [26, 23], 12: [26, 23]},
-    7: {5: [26, 23], 12: [26, 23]},
+    7: {2: [26], 9: [26, 23], 16: [26]},
     9: {2: [26, 23], 9: [26], 16: [26, 23]},
     12: {5: [26, 23], 12: [26, 23]},
     14: {2: [26, 23], 9: [26, 23], 16: [26, 23]},
-    17: {2: [26, 23], 9: [26], 16: [26, 23]},
+    17: {2: [26, 23], 9: [26], 16: [26]},
     19: {2: [26, 23], 9: [26, 23], 16: [26, 23]},
     22: {2: [26, 23], 9: [26], 16: [26, 23]},
     24: {2: [26, 23], 9: [26, 23, 20], 16: [26, 23]},
-    27: {2: [26, 23], 9: [26, 23], 16: [26, 23]},
+    27: {3: [26, 23], 10: [26], 17: [26, 23]},
     29: {2: [26, 23], 9: [26, 23, 20], 16: [26, 23]},
     32: {2: [26, 23], 9: [26, 23], 16: [26, 23]},
     34: {2: [26, 23], 9: [26, 23, 20], 16: [26, 23]},
-    37: {2: [26, 23], 9: [26, 23], 16: [26, 23]},
+    37: {2: [25, 22], 9: [26, 23], 16: [25, 22]},
     39: {2: [26, 23, 20], 9: [26, 23], 16: [26, 23, 20]},
     42: {2: [26, 23], 9: [26, 23, 20], 16: [26, 23]},
     44: {2: [26, 23, 20], 9: [26, 23, 20], 16: [26, 23, 20]},
-    47: {2: [26, 23], 9: [26, 23, 20], 16: [26, 23]},
+    47: {3: [26, 23, 20], 10: [26], 17: [26, 23, 20]},
     49: {2: [26, 23, 20], 9: [26, 23, 20], 16: [26, 23, 20]},
 }
 
@@ -89,17 +92,19 @@ TIMED_FREE = {5: (30, 90, 20, (0, 0)), 8: (35, 75, 18, (3, 5)), 15: (40, 45, 14,
 # birds that keep coming, 3 at a time: level -> (birds to free, seconds between spawns, margin)
 TIMER = {6: (25, 4.0, 24), 13: (50, 2.4, 12), 16: (45, 2.8, 16), 23: (50, 2.6, 16), 26: (55, 2.5, 16),
          33: (60, 2.4, 13), 36: (65, 2.3, 15), 43: (70, 2.2, 14), 46: (75, 2.1, 14)}
-# stars: level -> (margin, refill)
-STARS = {2: (20, (0, 0)), 4: (20, (0, 0)), 7: (20, (0, 0)), 12: (14, (3, 4)), 17: (19, (3, 4)),
-         22: (18, (3, 4)), 27: (18, (3, 4)), 32: (14, (3, 4)), 37: (14, (3, 4)), 42: (14, (3, 4)),
-         47: (14, (3, 4))}
-# stars against the clock: level -> (seconds, margin, refill)
-TIMED_STARS = {9: (120, 18, (0, 0)), 14: (60, 18, (0, 0)), 19: (80, 18, (0, 0)), 24: (85, 18, (0, 0)),
-               29: (80, 18, (0, 0)), 34: (75, 18, (0, 0)), 39: (85, 18, (0, 0)), 44: (52, 18, (0, 0)),
-               49: (55, 18, (0, 0))}
+# stars: level -> (first drop, refill); the container takes MAX_STAR_BIRDS, so a bigger first drop and more
+# stars (the layouts above) leave less room
+STARS = {2: (30, (0, 0)), 4: (30, (0, 0)), 7: (30, (0, 0)), 12: (34, (3, 4)), 17: (30, (3, 4)),
+         22: (28, (3, 4)), 27: (30, (3, 4)), 32: (32, (3, 4)), 37: (33, (3, 4)), 42: (33, (3, 4)),
+         47: (34, (3, 4))}
+# stars against the clock: level -> (seconds, margin, refill); a burst brings back as many birds as it takes,
+# so the container never holds more than the first drop and the margin only has to clear the checks.
+TIMED_STARS = {9: (120, 9, (0, 0)), 14: (60, 9, (0, 0)), 19: (80, 9, (0, 0)), 24: (85, 9, (0, 0)),
+               29: (80, 9, (0, 0)), 34: (75, 9, (0, 0)), 39: (85, 9, (0, 0)), 44: (52, 9, (0, 0)),
+               49: (55, 9, (0, 0))}
 # bosses: level -> (goal type, hit points, margin, refill or None for birds that keep coming, interval)
 BOSSES = {10: (5, 70, 16, (3, 5), 0), 20: (6, 90, 20, None, 2.8), 30: (7, 90, 18, (3, 5), 0),
-          40: (8, 120, 16, (3, 5), 0), 50: (9, 180, 20, None, 2.5)}
+          40: (8, 100, 16, (3, 5), 0), 50: (9, 180, 20, None, 2.5)}
 BOSS_LAYOUT = {40: 39}
 
 
@@ -122,7 +127,7 @@ def level_rows():
         r = dict(id=lv, bubbles=colours_for(lv), special=0, init_func=2, check_func=1, bubble_base=FIRST_DROP,
                  interval="0", add_count=0, min_add=0, max_add=0, overflow=0, collect=0, star_level=0,
                  dead_sec=0, hp=0, name="%s %d" % (CHAPTERS[ch], k + 1))
-        stars = 0
+        margin = None  # birds the container takes above the first drop and the stars; None: all it may take
         if lv in FREE:
             r["collect"], margin, (r["min_add"], r["max_add"]) = FREE[lv]
         elif lv in TIMED_FREE:
@@ -133,7 +138,7 @@ def level_rows():
             r["init_func"], r["interval"], r["add_count"] = 1, "%.1f" % interval, 3
         elif lv in STARS:
             r["check_func"], r["star_level"] = 2, lv
-            margin, (r["min_add"], r["max_add"]) = STARS[lv]
+            r["bubble_base"], (r["min_add"], r["max_add"]) = STARS[lv]
         elif lv in TIMED_STARS:
             r["check_func"], r["star_level"] = 4, lv
             r["dead_sec"], margin, (r["min_add"], r["max_add"]) = TIMED_STARS[lv]
@@ -145,12 +150,9 @@ def level_rows():
                 r["init_func"], r["interval"], r["add_count"] = 1, "%.1f" % interval, 3
             if lv in BOSS_LAYOUT:
                 r["star_level"] = BOSS_LAYOUT[lv]
-        if r["check_func"] in (2, 4, 8):
-            stars = star_count(r["star_level"])
-        if r["check_func"] == 2 and r["min_add"]:
-            # a pile that shrinks under long chains would leave the last stars with no bird of their colour
-            r["bubble_base"] += STAR_DROP_EXTRA
-        r["overflow"] = min(MAX_BIRDS, r["bubble_base"] + stars + margin)
+        stars = star_count(r["star_level"]) if r["check_func"] in (2, 4, 8) else 0
+        most = MAX_STAR_BIRDS if stars else MAX_BIRDS
+        r["overflow"] = most if margin is None else min(most, r["bubble_base"] + stars + margin)
         rows.append(r)
     return rows
 
