@@ -1,12 +1,13 @@
 // How fast the game runs headless, as the play-testing lab runs it: the shipped game (application, level
 // table, pictures, sounds recorded) with a bot playing one level to its result, frames not drawn.
-// "x_real_time" is seconds of play simulated per second of wall time. BM_LevelHeadless has the human bot play
-// level 27 until the container overflows: the pile grows to the level's limit of 58 birds and the level is
-// lost at 59 ("most_birds"), after about two and a half minutes of play. BM_FramesHeadless runs the first 600
-// frames of the same game drawn (every frame into the offscreen surface, as a headless run did before) and
-// not drawn, to show what drawing costs. Figures: bench/README.md.
+// "x_real_time" is seconds of play simulated per second of wall time. BM_LevelHeadless plays a 60-bird level:
+// level 46 (five colours, three birds every 2.1 s) with its container opened to the most any level may hold,
+// 58 birds; the human bot plays until the pile passes that ("most_birds": 60 counted, those in the air too). BM_FramesHeadless runs the first
+// 600 frames of the same game drawn (every frame into the offscreen surface, as a headless run did before)
+// and not drawn, to show what drawing costs. Figures: bench/README.md.
 #include "app/GameApp.h"
 #include "bot/Bot.h"
+#include "data/Stage.h"
 #include "engine/Director.h"
 #include "engine/Host.h"
 #include "engine/backend/headless/HeadlessHost.h"
@@ -24,7 +25,8 @@
 
 namespace {
 
-const int kLevel = 27;
+const int kLevel = 46;
+const int kMostBirds = 58;
 const unsigned kSeed = 4;
 const char* const kBot = "human";
 
@@ -43,7 +45,10 @@ Run Play(const std::string& dataDir, long frameLimit, bool draw) {
     options.seedSet = true;
     options.seed = kSeed;
     eng::applyCommonOptions(options, nullptr);
-    GameApp::SetFirstScene([] { return CreateLevelScene(kLevel); });
+    GameApp::SetFirstScene([] {
+        if (Level_Data* level = Stage::shareStage()->GetLevel(kLevel)) level->overflow = kMostBirds;
+        return CreateLevelScene(kLevel);
+    });
     GameScene::s_flashCountdown = 0;
     Run run;
     {
