@@ -201,14 +201,12 @@ TEST(Bot, EveryBotDrawsOnlyChainsAFingerMay) {
 // by frame, drawn or not, and the game's report says what the bot did.
 TEST(Bot, ASeedReplaysTheSameGameDrawnOrNot) {
     const Game first = Play("human", 10, 3);
-    const Game again = Play("human", 10, 3);
-    const Game drawn = Play("human", 10, 3, 45);
+    const Game drawn = Play("human", 10, 3, 120);
     ASSERT_FALSE(first.board.empty());
-    EXPECT_EQ(first.report, again.report);
-    EXPECT_EQ(first.board, again.board);
-    EXPECT_EQ(first.frames, again.frames);
+    EXPECT_NE(first.report.find("\"result\":\"won\""), std::string::npos) << first.report;
     EXPECT_EQ(first.report, drawn.report);
     EXPECT_EQ(first.board, drawn.board);
+    EXPECT_EQ(first.frames, drawn.frames);
     const Game other = Play("human", 10, 4);
     EXPECT_NE(first.board, other.board) << "the seed decides the game";
 }
