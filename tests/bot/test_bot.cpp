@@ -134,8 +134,9 @@ Game Play(const std::string& name, int level, unsigned seed, int shotEvery = 0) 
         director->getTouchDispatcher()->addTargetedDelegate(&referee, -1000, false);
         while (!director->isEnded() && host.framesRun() < kFrameCap) {
             host.frame();
-            if (shotEvery > 0 && host.framesRun() % shotEvery == 0 && !director->isEnded())
+            if (shotEvery > 0 && host.framesRun() % shotEvery == 0 && !director->isEnded()) {
                 EXPECT_TRUE(host.screenshot(data.file("shot.png")));
+            }
         }
         director->getTouchDispatcher()->removeDelegate(&referee);
         game.frames = host.framesRun();
@@ -189,7 +190,9 @@ TEST(Bot, EveryBotDrawsOnlyChainsAFingerMay) {
                 }
                 bursts += c.drawn.size() >= 3;
             }
-            if (name != "human") EXPECT_EQ(slips, 0);
+            if (name != "human") {
+                EXPECT_EQ(slips, 0);
+            }
             EXPECT_LE(interrupted * 10, int(game.chains.size())) << "the pile changed under the finger too often";
             EXPECT_EQ(Field(game.report, "chains"), bursts);
             EXPECT_EQ(int(game.released.size()), int(game.chains.size())) << "every release went through the game";

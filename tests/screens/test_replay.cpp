@@ -124,7 +124,9 @@ Outcome PlayLevel(int level, unsigned seed, int shotEvery = 0) {
                 }
             }
             host.frame();
-            if (shotEvery > 0 && f % shotEvery == 0) EXPECT_TRUE(host.screenshot(data.file("shot.png")));
+            if (shotEvery > 0 && f % shotEvery == 0) {
+                EXPECT_TRUE(host.screenshot(data.file("shot.png")));
+            }
         }
         if (BubbleManager* m = BoardOf()) run.board = Describe(m);
         eng::Director::destroyInstance();
