@@ -8,6 +8,7 @@
 #include "engine/Touch.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace eng {
 
@@ -160,6 +161,8 @@ void Director::mainLoop(double measured) {
         return;
     }
     if (m_ended) return;
+    // A host clock that goes wrong must not poison the accumulator for the frames after it.
+    if (!std::isfinite(measured)) measured = 0;
     if (m_nextDeltaTimeZero) {
         measured = 0;
         m_nextDeltaTimeZero = false;

@@ -2,6 +2,8 @@
 
 #include "engine/Scheduler.h"
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -79,6 +81,24 @@ TEST_F(FixedStepTest, ZeroMeasuredTimeEmptiesTheAccumulator) {
     frame(0);
     EXPECT_EQ(recorder->steps.size(), 1u);
     EXPECT_NEAR(director->getAccumulator(), -kInterval, 1e-9);
+}
+
+// A host clock that goes wrong (NaN, infinities) must not stick in the accumulator: such a frame counts as 0,
+// and the frames after it step as usual.
+TEST_F(FixedStepTest, NonFiniteFrameTimesCountAsZero) {
+    for (double bad :
+         {std::nan(""), -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(bad);
+        frame(25 * kInterval);
+        recorder->steps.clear();
+        frame(bad);
+        EXPECT_EQ(recorder->steps.size(), 1u);
+        EXPECT_NEAR(director->getAccumulator(), -kInterval, 1e-9);
+        for (float s : recorder->steps) EXPECT_FLOAT_EQ(s, float(kInterval));
+        recorder->steps.clear();
+        frame(4 * kInterval); // as after a frame of 0: one interval owed, three steps
+        EXPECT_EQ(recorder->steps.size(), 3u);
+    }
 }
 
 TEST_F(FixedStepTest, PausedDirectorAdvancesNothingAndResumeStartsFromZero) {
