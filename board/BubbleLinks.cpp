@@ -121,19 +121,20 @@ bool BubbleManager::MouseMove(const b2Vec2& point) {
 }
 
 bool BubbleManager::MouseUp(const b2Vec2& /*point*/) {
-    if (m_linkList.size() < static_cast<size_t>(kShortestBurst)) {
-        for (Bubble* bird : m_linkList) {
-            if (!bird) continue;
-            bird->ClearLink();
-            Tint(bird, false);
-        }
-    } else {
-        Burst();
+    if (m_linkList.size() >= static_cast<size_t>(kShortestBurst)) Burst();
+    CancelLink();
+    return false;
+}
+
+void BubbleManager::CancelLink() {
+    for (Bubble* bird : m_linkList) {
+        if (!bird) continue;
+        bird->ClearLink();
+        Tint(bird, false);
     }
     m_arounds.clear();
     m_linkList.clear();
     m_lastLinked = nullptr;
-    return false;
 }
 
 void BubbleManager::GetArounds(Bubble* bird, std::vector<Bubble*>& out) {

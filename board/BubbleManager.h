@@ -97,6 +97,8 @@ public:
     bool MouseDown(const b2Vec2& point);
     bool MouseMove(const b2Vec2& point);
     bool MouseUp(const b2Vec2& point);
+    // Drops the chain being drawn without bursting it: the birds get their colour back and lose their links.
+    void CancelLink();
     b2Body* GetBall(const b2Vec2& point);
     void GetArounds(Bubble* bird, std::vector<Bubble*>& out);
 

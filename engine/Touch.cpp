@@ -22,9 +22,13 @@ void TouchDispatcher::addTargetedDelegate(TouchDelegate* delegate, int priority,
         m_toAdd.push_back(h);
         return;
     }
-    m_handlers.erase(
-        std::remove_if(m_handlers.begin(), m_handlers.end(), [&](const Handler& e) { return e.delegate == delegate; }),
-        m_handlers.end());
+    // Registered again (a new priority, say): the touches it holds stay its own.
+    for (auto it = m_handlers.begin(); it != m_handlers.end(); ++it) {
+        if (it->delegate != delegate) continue;
+        h.claimed = std::move(it->claimed);
+        m_handlers.erase(it);
+        break;
+    }
     insert(h);
 }
 
@@ -36,9 +40,13 @@ void TouchDispatcher::removeDelegate(TouchDelegate* delegate) {
         m_toRemove.push_back(delegate);
         return;
     }
-    m_handlers.erase(
-        std::remove_if(m_handlers.begin(), m_handlers.end(), [&](const Handler& e) { return e.delegate == delegate; }),
-        m_handlers.end());
+    for (auto it = m_handlers.begin(); it != m_handlers.end(); ++it) {
+        if (it->delegate != delegate) continue;
+        std::vector<Touch*> held = std::move(it->claimed);
+        m_handlers.erase(it);
+        cancel(delegate, held);
+        return;
+    }
 }
 
 void TouchDispatcher::removeAllDelegates() {
@@ -47,7 +55,20 @@ void TouchDispatcher::removeAllDelegates() {
         for (auto& h : m_handlers) m_toRemove.push_back(h.delegate);
         return;
     }
-    m_handlers.clear();
+    std::vector<Handler> gone;
+    gone.swap(m_handlers);
+    for (auto& h : gone) cancel(h.delegate, h.claimed);
+}
+
+// A handler that goes while it holds touches would otherwise wait for their end for ever (a chain left drawn,
+// a button left pressed): it hears that they are cancelled. Its answer may change the dispatcher again.
+void TouchDispatcher::cancel(TouchDelegate* delegate, const std::vector<Touch*>& held) {
+    if (held.empty()) return;
+    const bool wasDispatching = m_dispatching;
+    m_dispatching = true;
+    for (Touch* touch : held) delegate->ccTouchCancelled(touch);
+    m_dispatching = wasDispatching;
+    if (!wasDispatching) applyPending();
 }
 
 bool TouchDispatcher::isRegistered(TouchDelegate* delegate) const {
@@ -93,8 +114,9 @@ void TouchDispatcher::dispatchClaimed(Touch* touch, Phase phase) {
         auto it = std::find(claimed.begin(), claimed.end(), touch);
         if (it == claimed.end()) continue;
         TouchDelegate* d = m_handlers[i].delegate;
-        if (phase != Phase::Moved) claimed.erase(it);
+        // Removed earlier in this dispatch: it keeps the touch until the removal cancels it.
         if (std::find(m_toRemove.begin(), m_toRemove.end(), d) != m_toRemove.end()) continue;
+        if (phase != Phase::Moved) claimed.erase(it);
         switch (phase) {
         case Phase::Moved: d->ccTouchMoved(touch); break;
         case Phase::Ended: d->ccTouchEnded(touch); break;

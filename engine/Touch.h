@@ -37,8 +37,9 @@ public:
 
 class TouchDispatcher {
 public:
-    // Re-adding a delegate replaces its earlier registration.
+    // Re-adding a delegate replaces its earlier registration; the touches it holds stay its own.
     void addTargetedDelegate(TouchDelegate* delegate, int priority, bool swallows);
+    // A delegate removed while it holds touches gets them cancelled (after the dispatch that removed it).
     void removeDelegate(TouchDelegate* delegate);
     void removeAllDelegates();
     bool isRegistered(TouchDelegate* delegate) const;
@@ -58,6 +59,7 @@ private:
     };
     enum class Phase { Moved, Ended, Cancelled };
     void dispatchClaimed(Touch* touch, Phase phase);
+    void cancel(TouchDelegate* delegate, const std::vector<Touch*>& held);
     void applyPending();
     void insert(const Handler& h);
 

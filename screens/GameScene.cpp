@@ -113,8 +113,10 @@ void GameScene::ccTouchEnded(eng::Touch* touch) {
     }
 }
 
-// A touch the system takes away ends the chain as a lifted finger would, so no tinted chain is left behind.
-void GameScene::ccTouchCancelled(eng::Touch* touch) { ccTouchEnded(touch); }
+// A touch taken away (the pause, the window left) drops the chain: nothing bursts that the finger did not let go.
+void GameScene::ccTouchCancelled(eng::Touch*) {
+    if (m_manager) m_manager->CancelLink();
+}
 
 b2World* GameScene::World() const { return (m_manager && m_manager->m_world) ? m_manager->m_world->m_world : nullptr; }
 

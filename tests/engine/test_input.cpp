@@ -22,6 +22,7 @@ struct Handler : TouchDelegate {
     }
     void ccTouchMoved(Touch*) override { log->push_back(name + ".moved"); }
     void ccTouchEnded(Touch*) override { log->push_back(name + ".ended"); }
+    void ccTouchCancelled(Touch*) override { log->push_back(name + ".cancelled"); }
 };
 
 class DispatcherTest : public ::testing::Test {
@@ -84,6 +85,42 @@ TEST_F(DispatcherTest, ChangesDuringDispatchAreSafe) {
     dispatcher.touchBegan(&next);
     EXPECT_EQ(log, (std::vector<std::string>{"a.began", "a.began", "c.began"}));
     EXPECT_FALSE(dispatcher.isRegistered(&b));
+}
+
+// A handler taken out of the dispatcher while it holds a touch hears that the touch is cancelled (at once, or
+// when the dispatch that removed it is over) and nothing more of it; one registered again keeps its touch.
+TEST_F(DispatcherTest, RemovingAHandlerCancelsTheTouchesItHolds) {
+    Handler game("game", true, &log), menu("menu", true, &log);
+    dispatcher.addTargetedDelegate(&game, 0, true);
+    dispatcher.touchBegan(&touch);
+    dispatcher.removeDelegate(&game);
+    touch.moveTo(Vec2(20, 20));
+    dispatcher.touchMoved(&touch);
+    dispatcher.touchEnded(&touch);
+    EXPECT_EQ(log, (std::vector<std::string>{"game.began", "game.cancelled"}));
+
+    log.clear();
+    dispatcher.addTargetedDelegate(&game, 0, true);
+    dispatcher.touchBegan(&touch);
+    dispatcher.addTargetedDelegate(&game, 0, true); // registered again: still its touch
+    dispatcher.touchMoved(&touch);
+    Touch second(1, Vec2(0, 0));
+    menu.onBegan = [&] { dispatcher.removeDelegate(&game); }; // a pause button under a second finger
+    dispatcher.addTargetedDelegate(&menu, -128, true);
+    dispatcher.touchBegan(&second);
+    dispatcher.touchEnded(&touch);
+    dispatcher.touchEnded(&second);
+    dispatcher.removeDelegate(&game); // not registered any more: nothing to cancel
+    dispatcher.removeDelegate(&menu);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"game.began", "game.moved", "menu.began", "game.cancelled", "menu.ended"}));
+
+    log.clear();
+    dispatcher.addTargetedDelegate(&game, 0, true);
+    dispatcher.touchBegan(&touch);
+    dispatcher.removeAllDelegates();
+    dispatcher.touchEnded(&touch);
+    EXPECT_EQ(log, (std::vector<std::string>{"game.began", "game.cancelled"}));
 }
 
 TEST_F(EngineTest, LayersReceiveKeysAndTiltOnlyWhileEnabledAndRunning) {

@@ -209,6 +209,53 @@ TEST_F(GameSceneTest, ChainLineFollowsTheChainByTag) {
     EXPECT_EQ(game->m_nextLineTag, 100);
 }
 
+// The pause takes the game layer out of the touch dispatcher in the middle of a drag: the chain is dropped
+// (birds back to their colour, no line, nothing bursts), and the next drag over the same birds links and steps
+// back as usual.
+TEST_F(GameSceneTest, PausingDuringADragDropsTheChain) {
+    Start(1);
+    Frame();
+    std::vector<Bubble*> birds;
+    for (int i = 0; i < 3; ++i) birds.push_back(Place(0, 4.0f + 3.0f * i, 14.0f));
+    auto* dispatcher = director->getTouchDispatcher();
+    auto tinted = [&] {
+        int n = 0;
+        for (Bubble* b : birds) n += game->getChildByTag(b->m_tag)->getColor() != eng::Color3B(255, 255, 255);
+        return n;
+    };
+    touch.reset(new eng::Touch(0, Pixels(birds[0])));
+    dispatcher->touchBegan(touch.get());
+    for (int i = 1; i < 3; ++i) {
+        touch->moveTo(Pixels(birds[i]));
+        dispatcher->touchMoved(touch.get());
+    }
+    Frame();
+    ASSERT_EQ(board()->m_linkList.size(), 3u);
+    ASSERT_NE(game->getChildByTag(101), nullptr);
+
+    game->setDisableEnable(); // the pause menu opens
+    dispatcher->touchEnded(touch.get());
+    Frame();
+    EXPECT_TRUE(board()->m_linkList.empty());
+    EXPECT_EQ(tinted(), 0);
+    EXPECT_EQ(board()->m_score, 0);
+    EXPECT_EQ(board()->m_bubbles.size(), 3u);
+    EXPECT_EQ(game->getChildByTag(100), nullptr);
+    for (Bubble* b : birds) EXPECT_TRUE(b->m_links.empty());
+
+    game->setEnable(); // resumed
+    touch.reset(new eng::Touch(1, Pixels(birds[0])));
+    dispatcher->touchBegan(touch.get());
+    for (int i : {1, 2, 1}) { // out to the third bird and one step back
+        touch->moveTo(Pixels(birds[i]));
+        dispatcher->touchMoved(touch.get());
+    }
+    EXPECT_EQ(board()->m_linkList.size(), 2u);
+    EXPECT_EQ(tinted(), 2);
+    dispatcher->touchEnded(touch.get());
+    EXPECT_EQ(tinted(), 0);
+}
+
 TEST_F(GameSceneTest, TouchesAreClaimedEvenOnEmptySpace) {
     Start(1);
     Frame();
