@@ -155,6 +155,8 @@ void BubbleManager::update(float dt) {
     }
 
     if (m_checkFunc) m_result = m_checkFunc(this, dt);
+    // A finger still down when the level ends lets go of nothing.
+    if (m_result != 0) CancelLink();
 }
 
 Bubble* BubbleManager::GetRandomBubble() {

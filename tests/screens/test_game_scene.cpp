@@ -256,6 +256,56 @@ TEST_F(GameSceneTest, PausingDuringADragDropsTheChain) {
     EXPECT_EQ(tinted(), 0);
 }
 
+// A finger held when the level ends cannot burst any more: the chain is dropped on the frame of the end and
+// later touches do nothing, so the result (and a saved win) keeps the score the level ended with.
+TEST_F(GameSceneTest, NoBurstCountsAfterTheLevelEnds) {
+    for (bool win : {false, true}) {
+        SCOPED_TRACE(win ? "won" : "lost on time");
+        Level_Data d = MakeLevel(1, 0, 3);
+        d.collect = 100;
+        d.dead_sec = 1;
+        AddLevel(d);
+        PlayerInfo::share()->records[0] = LevelRecord{};
+        Start(1);
+        Frame();
+        std::vector<Bubble*> birds;
+        for (int i = 0; i < 6; ++i) birds.push_back(Place(i / 3, 4.0f + 3.0f * (i % 3), 14.0f + 3.0f * (i / 3)));
+        auto* dispatcher = director->getTouchDispatcher();
+        touch.reset(new eng::Touch(0, Pixels(birds[0])));
+        dispatcher->touchBegan(touch.get());
+        for (int i = 1; i < 3; ++i) {
+            touch->moveTo(Pixels(birds[i]));
+            dispatcher->touchMoved(touch.get());
+        }
+        if (win) board()->m_collect = 0; // the target is reached on the next frame
+        else Frames(59);
+        ASSERT_EQ(board()->m_result, 0);
+        Frame();
+        ASSERT_EQ(board()->m_result, win ? 1 : 2);
+        const int score = board()->m_score;
+        EXPECT_TRUE(board()->m_linkList.empty());
+        for (Bubble* b : birds) EXPECT_EQ(game->getChildByTag(b->m_tag)->getColor(), eng::Color3B(255, 255, 255));
+        dispatcher->touchEnded(touch.get());
+
+        // A new drag over the second row after the end.
+        touch.reset(new eng::Touch(1, Pixels(birds[3])));
+        dispatcher->touchBegan(touch.get());
+        for (int i = 4; i < 6; ++i) {
+            touch->moveTo(Pixels(birds[i]));
+            dispatcher->touchMoved(touch.get());
+        }
+        dispatcher->touchEnded(touch.get());
+        EXPECT_EQ(board()->m_score, score);
+        EXPECT_EQ(board()->m_collected, 0);
+        EXPECT_EQ(board()->m_bubbles.size(), 6u);
+        Frames(61);
+        ASSERT_EQ(hud->results.size(), 1u);
+        EXPECT_EQ(hud->results[0].score, score);
+        EXPECT_EQ(PlayerInfo::share()->records[0].score, score);
+        EXPECT_EQ(GameScene::LastReport().board.m_score, score);
+    }
+}
+
 TEST_F(GameSceneTest, TouchesAreClaimedEvenOnEmptySpace) {
     Start(1);
     Frame();
