@@ -83,6 +83,7 @@ void PlayerInfo::SaveSound() { sqliteDB::Share()->setBoolForKey(kSoundOnKey, sou
 
 bool PlayerInfo::LoadBin() {
     std::string path = eng::FileUtils::getInstance()->getWritablePath() + "Plumtarn.dat";
+    if (!eng::FileUtils::isRegularFile(path)) return false;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
 

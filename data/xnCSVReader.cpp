@@ -1,5 +1,7 @@
 #include "data/xnCSVReader.h"
 
+#include "engine/FileUtils.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,12 +25,11 @@ xnCSVReader::~xnCSVReader() { Destroy(); }
 
 char* xnCSVReader::ReadFile(const char* path, int32_t& size) {
     size = 0;
-    if (!path) return nullptr;
+    if (!path || !eng::FileUtils::isRegularFile(path)) return nullptr;
     FILE* f = std::fopen(path, "rb");
     if (!f) return nullptr;
     long measured = -1;
     if (std::fseek(f, 0, SEEK_END) == 0) measured = std::ftell(f);
-    // A folder opens on Linux but measures as nothing useful; treat it like an empty file.
     if (measured < 0 || measured > INT32_MAX) measured = 0;
     size = static_cast<int32_t>(measured);
     char* buffer = nullptr;

@@ -19,11 +19,6 @@ namespace {
 FileUtils* g_instance = nullptr;
 const char kZipPrefix[] = "zip:";
 
-bool isRegularFile(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -63,6 +58,11 @@ FileUtils* FileUtils::getInstance() {
 void FileUtils::destroyInstance() {
     delete g_instance;
     g_instance = nullptr;
+}
+
+bool FileUtils::isRegularFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 FileUtils::FileUtils() = default;

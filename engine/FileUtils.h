@@ -41,6 +41,9 @@ public:
     // nowhere, the name itself comes back.
     std::string fullPathForFilename(const std::string& name);
     bool isFileExist(const std::string& name);
+    // A plain file (not a folder, FIFO or device), following links. Readers check it before they open a path,
+    // since opening a FIFO for reading waits for a writer.
+    static bool isRegularFile(const std::string& path);
 
     // Reads a whole file given by a full path (or a name, which is looked up first). mode is "r" or "rb"; both
     // give the bytes unchanged. The result is allocated with new[] (the caller deletes it with delete[]) and is

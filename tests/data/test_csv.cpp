@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <utility>
 
@@ -202,6 +206,20 @@ TEST(CsvFiles, Failures) {
     EXPECT_EQ(xnCSVReader::ReadFile(dir.file("missing.csv").c_str(), size), nullptr);
     EXPECT_EQ(size, 0);
     EXPECT_EQ(xnCSVReader::ReadFile(dir.file("empty.csv").c_str(), size), nullptr);
+    // A FIFO is no table and is not opened: opening it would wait for a writer for ever (the child that tries
+    // is stopped after a few seconds).
+    const std::string fifo = dir.file("fifo.csv");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(5);
+        int32_t got = -1;
+        _exit(xnCSVReader::ReadFile(fifo.c_str(), got) == nullptr && got == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "reading a FIFO did not come back";
 
     xnCSVReader reader;
     EXPECT_FALSE(reader.Create(std::string()));

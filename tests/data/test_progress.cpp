@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,6 +207,26 @@ TEST_F(ProgressTest, ShortLegacyFileKeepsWhatWasRead) {
     EXPECT_EQ(p->records[2].score, 1002);
     EXPECT_EQ(p->records[3].score, 0);
     std::remove(dir.file("Plumtarn.dat").c_str());
+    EXPECT_FALSE(Fresh()->LoadBin());
+}
+
+// Only a regular file is a legacy file. A FIFO of that name would block the start-up for ever on opening
+// (here a writer holds it open with a whole legacy file in it, so reading it would even succeed).
+TEST_F(ProgressTest, LegacyNameThatIsNotARegularFileIsNotRead) {
+    const std::string fifo = dir.file("Plumtarn.dat");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer, 0);
+    const std::string bytes = LegacyFile(1000);
+    ASSERT_EQ(write(writer, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    EXPECT_FALSE(Fresh()->LoadBin());
+    PlayerInfo* p = Loaded();
+    EXPECT_EQ(p->records[0].score, 0);
+    EXPECT_TRUE(Stored().empty());
+    close(writer);
+
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkdir(fifo.c_str(), 0700), 0); // a folder of that name
     EXPECT_FALSE(Fresh()->LoadBin());
 }
 
