@@ -153,7 +153,11 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistText, Tex
     if (framesIt == root.end()) return false;
     int format = 0;
     auto metaIt = root.find("metadata");
-    if (metaIt != root.end()) format = static_cast<int>(numberOf(readDict(metaIt->second), "format"));
+    if (metaIt != root.end()) {
+        // Formats are small whole numbers; anything else (3e9, inf, nan) is an unknown one, not an int.
+        const float number = numberOf(readDict(metaIt->second), "format");
+        format = number > -1 && number < 100 ? static_cast<int>(number) : -1;
+    }
 
     const auto* frames = framesIt->second;
     for (const auto* e = frames->FirstChildElement(); e; e = e->NextSiblingElement()) {

@@ -86,6 +86,27 @@ TEST_F(PictureTest, BrokenPicturesAndPlistsAreRefused) {
     EXPECT_FALSE(SpriteFrameCache::getInstance()->addSpriteFramesWithData("<plist><dict><key>frames</key>", nullptr));
 }
 
+// A format that is no small whole number is an unknown format: the sheet is refused. (Huge and non-finite
+// numbers were converted to int unchecked, which is undefined; the sanitizer build stops on that.)
+TEST_F(PictureTest, PlistFormatOutOfRangeIsAnUnknownFormat) {
+    const std::string frame = "<key>a.png</key><dict><key>frame</key><string>{{0,0},{8,8}}</string></dict>";
+    auto sheet = [&](const std::string& format) {
+        return "<plist><dict><key>frames</key><dict>" + frame +
+            "</dict><key>metadata</key><dict><key>format</key>"
+            "<real>" +
+            format + "</real></dict></dict></plist>";
+    };
+    Texture2D* texture = TextureCache::getInstance()->addImage("sheet.png");
+    ASSERT_NE(texture, nullptr);
+    auto* cache = SpriteFrameCache::getInstance();
+    for (const char* format : {"3e9", "-3e9", "inf", "-inf", "nan", "1e40", "4", "-1", "2147483648"}) {
+        EXPECT_FALSE(cache->addSpriteFramesWithData(sheet(format), texture)) << format;
+        EXPECT_EQ(cache->spriteFrameByName("a.png"), nullptr) << format;
+    }
+    EXPECT_TRUE(cache->addSpriteFramesWithData(sheet("2"), texture));
+    EXPECT_NE(cache->spriteFrameByName("a.png"), nullptr);
+}
+
 // Pictures are PNG. Other formats the image library knows are refused before any decoder sees them (an XCF
 // header once took 35 s and 13 GB; an SVG leaked), and so is a PNG header claiming a size beyond any picture.
 TEST_F(PictureTest, OnlyPngOfSaneSizeIsDecoded) {
