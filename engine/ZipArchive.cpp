@@ -6,6 +6,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -59,6 +60,31 @@ int ZCALLBACK memClose(voidpf, voidpf stream) {
 
 int ZCALLBACK memError(voidpf, voidpf) { return 0; }
 
+// Inflates a raw deflate stream that must give exactly `size` bytes. The output grows with what the stream
+// really gives (never past size + 1, which tells a stream longer than declared), not with what was declared.
+bool inflateAtMost(std::string& in, size_t size, std::string& out) {
+    z_stream zs{};
+    if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return false;
+    const size_t limit = size + 1;
+    out.assign(std::min<size_t>(limit, 64 * 1024), '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(&in[0]);
+    zs.avail_in = static_cast<uInt>(in.size());
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        if (zs.total_out == out.size()) {
+            if (out.size() == limit) break;
+            out.resize(std::min(limit, out.size() * 2));
+        }
+        zs.next_out = reinterpret_cast<Bytef*>(&out[zs.total_out]);
+        zs.avail_out = static_cast<uInt>(out.size() - zs.total_out);
+        rc = inflate(&zs, Z_NO_FLUSH);
+    }
+    const bool complete = rc == Z_STREAM_END && zs.total_out == size;
+    out.resize(zs.total_out);
+    inflateEnd(&zs);
+    return complete;
+}
+
 } // namespace
 
 ZipArchive::ZipArchive(const std::string& path, const std::string& password) : m_password(password) {
@@ -81,20 +107,25 @@ ZipArchive::ZipArchive(const std::string& path, const std::string& password) : m
     unzFile zf = unzOpen2_64("memory", &io);
     if (!zf) return;
 
+    std::vector<char> name;
     for (int rc = unzGoToFirstFile(zf); rc == UNZ_OK; rc = unzGoToNextFile(zf)) {
-        char name[512];
+        // The name's length first: minizip fills a buffer that is too short without a terminating zero.
         unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(zf, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        if (unzGetCurrentFileInfo64(zf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        if (info.size_filename > kLongestName) continue;
+        name.assign(info.size_filename + 1, '\0');
+        if (unzGetCurrentFileInfo64(zf, &info, name.data(), uLong(name.size()), nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
         unz64_file_pos pos;
         if (unzGetFilePos64(zf, &pos) != UNZ_OK) break;
-        m_index[name] = Position{pos.pos_in_zip_directory,
-                                 pos.num_of_file,
-                                 info.uncompressed_size,
-                                 info.compressed_size,
-                                 info.crc,
-                                 info.flag,
-                                 info.dosDate,
-                                 int(info.compression_method)};
+        m_index[std::string(name.data(), info.size_filename)] = Position{pos.pos_in_zip_directory,
+                                                                         pos.num_of_file,
+                                                                         info.uncompressed_size,
+                                                                         info.compressed_size,
+                                                                         info.crc,
+                                                                         info.flag,
+                                                                         info.dosDate,
+                                                                         int(info.compression_method)};
     }
     m_handle = zf;
 }
@@ -115,6 +146,12 @@ bool ZipArchive::read(const std::string& entry, std::string& out) {
     if (!m_handle || it == m_index.end()) return false;
     const Position& e = it->second;
     if (e.method != 0 && e.method != Z_DEFLATED) return false;
+    // Sizes a damaged or hostile directory claims are checked before anything is allocated for them: the
+    // stored bytes lie inside the archive, and deflate cannot expand them more than 1032 times.
+    const unsigned long long header = (e.flags & 1) ? ZipCrypto::kHeaderSize : 0;
+    if (e.compressedSize > m_bytes.size() || e.compressedSize < header) return false;
+    if (e.method == 0 && e.size != e.compressedSize - header) return false;
+    if (e.method == Z_DEFLATED && e.size > e.compressedSize * kDeflateMostExpansion) return false;
     unzFile zf = static_cast<unzFile>(m_handle);
     unz64_file_pos pos{e.posInDir, e.numFile};
     if (unzGoToFilePos64(zf, &pos) != UNZ_OK) return false;
@@ -147,18 +184,7 @@ bool ZipArchive::read(const std::string& entry, std::string& out) {
     if (e.method == 0) {
         out.swap(raw);
     } else {
-        out.resize(static_cast<size_t>(e.size));
-        char none = 0; // inflate wants somewhere to write even when the entry is empty
-        z_stream zs{};
-        if (inflateInit2(&zs, -MAX_WBITS) != Z_OK) return false;
-        zs.next_in = reinterpret_cast<Bytef*>(&raw[0]);
-        zs.avail_in = static_cast<uInt>(raw.size());
-        zs.next_out = reinterpret_cast<Bytef*>(out.empty() ? &none : &out[0]);
-        zs.avail_out = static_cast<uInt>(out.size());
-        int rc = inflate(&zs, Z_FINISH);
-        bool complete = rc == Z_STREAM_END && zs.total_out == out.size();
-        inflateEnd(&zs);
-        if (!complete) {
+        if (!inflateAtMost(raw, static_cast<size_t>(e.size), out)) {
             out.clear();
             return false;
         }

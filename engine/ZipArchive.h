@@ -8,6 +8,11 @@ namespace eng {
 
 class ZipArchive {
 public:
+    // Entries with longer names are skipped: no resource has a name near this long.
+    static constexpr size_t kLongestName = 1024;
+    // Deflate's best ratio: no entry inflates to more than this many times its stored size.
+    static constexpr unsigned long long kDeflateMostExpansion = 1032;
+
     // Reads the file and indexes its entries; isOpen() tells whether that worked.
     ZipArchive(const std::string& path, const std::string& password);
     ~ZipArchive();

@@ -6,9 +6,25 @@
 #include "engine/ZipArchive.h"
 #include "tests/support/GameWorld.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <map>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef UNDER_ADDRESS_SANITIZER
+#define UNDER_ADDRESS_SANITIZER 0
+#endif
 
 namespace {
 
@@ -130,6 +146,124 @@ TEST_F(FilesTest, ArchivesAreFoundNextToTheExecutableOrInTheInstalledDataFolder)
     EXPECT_FALSE(files->addArchive("Resources.zip", "Pl8mT4rn"));
     EXPECT_FALSE(files->isFileExist("Data/EN/StringEN.txt"));
     eng::Application::setIdentity(saved);
+}
+
+// Offsets of a stored entry's size fields: in its local header and in its central-directory record.
+struct EntryHeaders {
+    size_t local = std::string::npos, central = std::string::npos;
+};
+
+EntryHeaders FindEntry(const std::string& zip, const std::string& name) {
+    EntryHeaders at;
+    for (size_t p = zip.find("PK\x03\x04"); p != std::string::npos; p = zip.find("PK\x03\x04", p + 1))
+        if (zip.compare(p + 30, name.size(), name) == 0) at.local = p;
+    for (size_t p = zip.find("PK\x01\x02"); p != std::string::npos; p = zip.find("PK\x01\x02", p + 1))
+        if (zip.compare(p + 46, name.size(), name) == 0) at.central = p;
+    return at;
+}
+
+void Put32(std::string& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = char((v >> (8 * i)) & 0xff);
+}
+
+uint32_t Get32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(bytes[at + i]);
+    return v;
+}
+
+// Runs fn in a child process whose address space is limited to what it already maps plus `extraMb`; the
+// result is the child's exit code (99 when an allocation failed). The sanitizer build reserves terabytes of
+// shadow memory, so there the limit is left out.
+int RunWithLittleMemory(const std::function<int()>& fn, long extraMb) {
+    pid_t child = fork();
+    if (child == 0) {
+#if !UNDER_ADDRESS_SANITIZER
+        long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(extraMb) << 20);
+        if (pages <= 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(90);
+#endif
+        // A child never returns into the test: whatever happens, it ends here.
+        try {
+            _exit(fn());
+        } catch (...) {
+            _exit(99); // out of memory
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Sizes that no entry of this archive can have are refused before anything is allocated for them (a level
+// table patched to claim 4 GiB once took 4.2 GB), and an entry never inflates past the size it declares.
+TEST_F(FilesTest, EntriesClaimingImpossibleSizesAreRefused) {
+    const std::string good = TempDir::ReadFile(zipPath);
+    const EntryHeaders at = FindEntry(good, "Data/level.csv");
+    ASSERT_NE(at.local, std::string::npos);
+    ASSERT_NE(at.central, std::string::npos);
+    const uint32_t packed = Get32(good, at.central + 20);
+    ASSERT_LT(packed, 200u); // 5003 bytes of one letter deflate very well
+    const struct {
+        const char* what;
+        uint32_t compressed, uncompressed;
+    } cases[] = {
+        {"4 GiB uncompressed", packed, 0xFFFFFFF0u},
+        {"4 GiB uncompressed, all bits", packed, 0xFFFFFFFFu},
+        {"more than deflate can reach", packed, packed * 1100},
+        {"compressed beyond the archive", 0x7FFFFFF0u, 5003},
+        {"fewer bytes than the data holds", packed, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bad = good;
+        for (size_t header : {at.local + 18, at.central + 20}) {
+            Put32(bad, header, c.compressed);
+            Put32(bad, header + 4, c.uncompressed);
+        }
+        const std::string path = dir.write("bad.zip", bad);
+        const int rc = RunWithLittleMemory(
+            [&] {
+                eng::ZipArchive zip(path, "Pl8mT4rn");
+                std::string out;
+                if (!zip.isOpen()) return 1;
+                if (zip.read("Data/level.csv", out) || !out.empty()) return 2;
+                // The other entries stay readable.
+                return zip.read("Data/EN/StringEN.txt", out) && out == "Key=Text\n" ? 0 : 3;
+            },
+            256);
+        EXPECT_EQ(rc, 0);
+    }
+}
+
+// Entry names of any length are read safely (a name of 512 bytes or more overran a stack buffer); names longer
+// than ZipArchive::kLongestName are skipped, and the entries around them stay readable.
+TEST_F(FilesTest, LongEntryNamesAreReadSafely) {
+    const size_t lengths[] = {511,  512,  513, 700, eng::ZipArchive::kLongestName, eng::ZipArchive::kLongestName + 1,
+                              5000, 60000};
+    std::vector<std::pair<std::string, std::string>> entries{{"first.txt", "1"}};
+    for (size_t n : lengths) entries.push_back({std::string(n - 4, 'n') + ".txt", std::to_string(n)});
+    entries.push_back({"last.txt", "2"});
+    const std::string path = dir.file("long.zip");
+    ASSERT_TRUE(eng::ZipArchive::write(path, entries, "Pl8mT4rn"));
+    eng::ZipArchive zip(path, "Pl8mT4rn");
+    ASSERT_TRUE(zip.isOpen());
+    std::string out;
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.first.size());
+        const bool kept = e.first.size() <= eng::ZipArchive::kLongestName;
+        EXPECT_EQ(zip.contains(e.first), kept);
+        EXPECT_EQ(zip.read(e.first, out), kept);
+        if (kept) {
+            EXPECT_EQ(out, e.second);
+        }
+    }
+    EXPECT_EQ(zip.entryNames().size(), entries.size() - 3);
 }
 
 TEST_F(FilesTest, LooseFilesComeBeforeTheArchiveAndSearchPathsInOrder) {
