@@ -3,21 +3,33 @@
 #include "data/Stage.h"
 #include "engine/Director.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
+
+namespace {
+// A count handed over as a float, truncated; huge values stay huge (the spawner cuts them) instead of being
+// converted out of int's range.
+int CountOf(float v) {
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::clamp(v, -2.0e9f, 2.0e9f));
+}
+} // namespace
 
 bool BubbleManager::CreateTimerStage(BubbleManager* manager, int base, float interval, float addCount) {
     if (!manager) return false;
     manager->m_interval = interval;
     manager->m_initFunc = 1;
-    manager->m_addCount = static_cast<int>(addCount);
+    manager->m_addCount = CountOf(addCount);
     return manager->ShootBubble(base);
 }
 
 bool BubbleManager::CreateCollectStage(BubbleManager* manager, int base, float minAdd, float maxAdd) {
     if (!manager) return false;
     manager->m_initFunc = 2;
-    manager->m_minAdd = static_cast<int>(minAdd);
-    manager->m_maxAdd = static_cast<int>(maxAdd);
+    manager->m_minAdd = CountOf(minAdd);
+    manager->m_maxAdd = CountOf(maxAdd);
     return manager->ShootBubble(base);
 }
 
@@ -110,12 +122,14 @@ int BubbleManager::UpdateBoss5Collector(BubbleManager* m, float dt) {
 void BubbleManager::UpdateBase(float dt) {
     if (m_initFunc == 2) {
         if (m_lastLinkCount <= 0) return;
-        int count;
-        if (m_minAdd == 0 && m_maxAdd == 0) count = m_lastLinkCount;
+        // In a wide type: a range across all ints does not fit in one.
+        long long count;
+        const long long lo = m_minAdd, hi = m_maxAdd;
+        if (lo == 0 && hi == 0) count = m_lastLinkCount;
         // A reversed range in a level row would make the modulo meaningless; its lower bound is taken.
-        else if (m_minAdd >= m_maxAdd) count = m_minAdd;
-        else count = m_minAdd + std::rand() % (m_maxAdd - m_minAdd + 1);
-        ShootBubble(count);
+        else if (lo >= hi) count = lo;
+        else count = lo + std::rand() % (hi - lo + 1);
+        ShootBubble(static_cast<int>(std::clamp<long long>(count, INT_MIN, INT_MAX)));
         m_lastLinkCount = 0;
     } else if (m_initFunc == 1) {
         m_addTimer += dt;
@@ -132,9 +146,15 @@ void BubbleManager::CreateStarLevel(int id) {
     Stage* stage = Stage::shareStage();
     const Stars* stars = stage ? stage->GetStarLevel(id) : nullptr;
     if (!stars) return;
+    int placed = 0;
     for (const StarCell& cell : stars->cells) {
+        if (placed == kMostBirds) {
+            TellCut("star layout", static_cast<long long>(stars->cells.size()), kMostBirds);
+            break;
+        }
         Bubble* bird = createBubble(cell.value);
         if (!bird) continue;
+        ++placed;
         float x = win.width / 2 + float(cell.column - 9) * 32.0f;
         float y =
             static_cast<float>(static_cast<int>((win.height - 1136.0f) / 2 + 128.0f + float(30 - cell.row) * 32.0f));

@@ -2,6 +2,7 @@
 
 #include "data/Stage.h"
 #include "engine/Layer.h"
+#include "engine/Log.h"
 #include "physics/Border.h"
 #include "physics/PhysicWorld.h"
 #include "physics/PhysicsSpriteEx.h"
@@ -52,6 +53,10 @@ bool BubbleManager::initBoard(int level) {
     if (!data) return true;
 
     m_overflow = data->overflow;
+    if (m_overflow > kMostBirds) {
+        TellCut("overflow", m_overflow, kMostBirds);
+        m_overflow = kMostBirds;
+    }
     // The colour indexes a nine-entry table through rand() mod m_colorCount.
     m_colorCount = std::clamp<int>(data->bubbles, 1, kBubbleColorCount);
 
@@ -122,7 +127,19 @@ Bubble* BubbleManager::randomBubble() {
     return bird;
 }
 
+void BubbleManager::TellCut(const char* what, long long asked, long long given) {
+    if (m_toldCut) return;
+    m_toldCut = true;
+    eng::debugLog("BubbleManager: the level's %s of %lld is cut to %lld (the board loses with more than %d birds)",
+                  what, asked, given, m_overflow);
+}
+
 bool BubbleManager::ShootBubble(int n) {
+    const int most = std::max(m_overflow, 0) + 1;
+    if (n > most) {
+        TellCut("spawn", n, most);
+        n = most;
+    }
     float delay = 0;
     for (int i = 0; i < n; ++i) {
         Bubble* bird = nullptr;

@@ -64,6 +64,8 @@ struct BoardRules {
     // Whether the boss rests: its clock alone cannot tell, since a rest runs the clock from -1 up to the rest
     // length, through the values a move uses.
     bool m_bossResting = false;
+    // Whether the debug log was told that a count of this level was cut (it is told once a board).
+    bool m_toldCut = false;
 };
 
 class BubbleManager : public BoardCounters, public BoardRules {
@@ -72,6 +74,9 @@ public:
     static constexpr int kBeamTag = 999;
     static constexpr int kShortestBurst = 3;
     static constexpr float kDebrisLifetime = 0.6f;
+    // Most birds a level may allow (its overflow is cut to this) and most star birds a layout places. The
+    // container shows about seventy; Box2D runs out of pair memory with thousands parked at one point.
+    static constexpr int kMostBirds = 300;
 
     explicit BubbleManager(eng::Layer* layer);
     ~BubbleManager();
@@ -86,6 +91,7 @@ public:
     // A star bird of `color`, listed in m_bubbles and m_starBubbles; null for a colour outside 0 ... 8.
     Bubble* createBubble(int color);
     Bubble* randomBubble();
+    // Spawns n birds, but never more than one past the overflow: that many already lose the level.
     bool ShootBubble(int n);
     void update(float dt);
     Bubble* GetRandomBubble();
@@ -156,6 +162,9 @@ public:
     std::set<GameObj*, GameObj::CreationOrder> m_objects; // debris waiting to expire, oldest first; owning
 
 private:
+    // A level's absurd counts are cut and said so in the debug log, once per board.
+    void TellCut(const char* what, long long asked, long long given);
+
     eng::Layer* Layer() const;
     // The bird under `point`, with its body woken; `body` gets the picked body (null when nothing is there).
     Bubble* Pick(const b2Vec2& point, b2Body** body);

@@ -2,6 +2,7 @@
 #include "BoardKit.h"
 
 #include "physics/Border.h"
+#include "tests/support/DebugLog.h"
 
 #include <cstdlib>
 #include <set>
@@ -254,6 +255,61 @@ TEST_F(BoardTest, ColourCountOutsideTheTableIsKeptInRange) {
         EXPECT_LE(m->m_colorCount, 9);
         for (Bubble* b : m->m_bubbles) EXPECT_LT(int(b->getBubbleColor()), 9);
     }
+}
+
+// A user's level table can ask for any count. No spawn brings more birds than one past the level's overflow
+// (that many already lose it), the overflow itself is kept to what the board can hold, and counts are worked
+// out in a wide type: min_add = 2147483647 or a range from -2e9 to 2e9 was undefined behaviour.
+TEST_F(BoardTest, AbsurdSpawnCountsAreClamped) {
+    const int most = BubbleManager::kMostBirds;
+    const struct {
+        const char* what;
+        int initFunc, base, addCount, minAdd, maxAdd, overflow;
+        size_t atStart, afterSpawn;
+    } cases[] = {
+        {"huge base", 2, 20000, 0, 0, 0, 50, 51, 51 + 3}, // a burst of 3 is replaced
+        {"huge timed batch", 1, 3, 20000, 0, 0, 50, 3, 3 + 51},
+        {"huge batch after a burst", 2, 3, 0, 20000, 20000, 50, 3, 3 + 51},
+        {"largest int after a burst", 2, 3, 0, 2147483647, 2147483647, 50, 3, 3 + 51},
+        {"largest int timed", 1, 0, 2147483647, 0, 0, 50, 0, 51},
+        {"range across all ints", 2, 0, 0, -2000000000, 2000000000, 50, 0, 0},
+        {"negative counts", 2, -5, 0, -7, -7, 50, 0, 0},
+        {"huge overflow", 2, 20000, 0, 0, 0, 2000000000, size_t(most) + 1, size_t(most) + 1 + 3},
+        {"negative overflow", 2, 20000, 0, 0, 0, -20, 1, 1 + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DebugLogCapture log;
+        Level_Data d = MakeLevel(9, c.initFunc, 1);
+        d.bubble_base = c.base;
+        d.interval = 1;
+        d.add_count = c.addCount;
+        d.min_add = c.minAdd;
+        d.max_add = c.maxAdd;
+        d.overflow = c.overflow;
+        d.collect = 1000;
+        AddLevel(d);
+        BubbleManager* m = Board(9);
+        EXPECT_LE(m->m_overflow, most);
+        EXPECT_EQ(m->m_bubbles.size(), c.atStart);
+        m->m_lastLinkCount = 3;
+        m->UpdateBase(1.0f);
+        if (c.what == std::string("range across all ints")) {
+            EXPECT_LE(m->m_bubbles.size(), 51u);
+        } else {
+            EXPECT_EQ(m->m_bubbles.size(), c.afterSpawn);
+        }
+        m->ShootBubble(100000); // cut (again): the debug log tells it once a board
+        EXPECT_EQ(log.count("BubbleManager: the level's"), 1) << log.text();
+    }
+    // A star layout of more birds than the board can hold places what it can.
+    std::vector<StarCell> many;
+    for (int i = 0; i < 2 * most; ++i) many.push_back(StarCell{i % 5, i % 20, i / 20});
+    AddStars(3, many);
+    Level_Data d = MakeLevel(10, 0, 2);
+    d.star_level = 3;
+    AddLevel(d);
+    EXPECT_EQ(Board(10)->m_starBubbles.size(), size_t(most));
 }
 
 TEST_F(BoardTest, ClearAndDestroyFreeEverything) {
