@@ -2,6 +2,7 @@
 
 #include "data/sqliteDB.h"
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
 
 #include <cstdio>
 #include <string>
@@ -48,26 +49,43 @@ void PlayerInfo::Destroy() {
 
 bool PlayerInfo::Load() {
     sqliteDB* store = sqliteDB::Share();
-    if (!store->getBoolForKey(kSaveDataKey, false) && LoadBin()) Save();
+    m_trusted = true;
+    const unsigned long failuresBefore = store->failedReads();
+    auto readWhole = [&] { return store->failedReads() == failuresBefore; };
+
+    const bool saved = store->getBoolForKey(kSaveDataKey, false);
+    if (!readWhole()) {
+        // Nothing is known of what the store holds: neither migrate over it nor save over it.
+        m_trusted = false;
+        return true;
+    }
+    if (!saved && LoadBin()) Save();
 
     // One shared lock for all the reads instead of one each.
     bool grouped = store->beginTransaction(false);
-    for (int n = 1; n <= kLevelCount; ++n) {
+    for (int n = 1; n <= kLevelCount && readWhole(); ++n) {
         LevelKeys keys = KeysFor(n);
         LevelRecord& record = records[n - 1];
         record.completed = store->getBoolForKey(keys.completed, false);
         record.score = store->getIntegerForKey(keys.score, 0);
         record.stars = store->getIntegerForKey(keys.stars, 0);
     }
-    soundOn = store->getBoolForKey(kSoundOnKey, true);
+    if (readWhole()) soundOn = store->getBoolForKey(kSoundOnKey, true);
     if (grouped) store->commitTransaction();
+    m_trusted = readWhole();
     return true;
 }
 
 void PlayerInfo::Save() {
+    if (!m_trusted) {
+        if (!m_toldUntrusted)
+            eng::debugLog("PlayerInfo: the progress in the store could not be read whole; nothing is saved over it");
+        m_toldUntrusted = true;
+        return;
+    }
     sqliteDB* store = sqliteDB::Share();
     // One commit: one sync instead of 151, and a crash part-way leaves the earlier progress whole.
-    bool grouped = store->beginTransaction(true);
+    if (!store->beginTransaction(true)) return;
     for (int n = 1; n <= kLevelCount; ++n) {
         LevelKeys keys = KeysFor(n);
         const LevelRecord& record = records[n - 1];
@@ -76,7 +94,7 @@ void PlayerInfo::Save() {
         store->setIntegerForKey(keys.stars, record.stars);
     }
     store->setBoolForKey(kSaveDataKey, true);
-    if (grouped) store->commitTransaction();
+    store->commitTransaction();
 }
 
 void PlayerInfo::SaveSound() { sqliteDB::Share()->setBoolForKey(kSoundOnKey, soundOn); }

@@ -18,6 +18,8 @@ public:
     static PlayerInfo* share(); // never creates
     static void Destroy();
 
+    // Progress that could not be read whole (a read failed with an error, not for want of a key) is kept from
+    // the file: it is never saved over it, and the legacy file is not migrated over it.
     bool Load();
     // All progress in one commit: either the whole new progress is stored or the earlier one stays.
     void Save();
@@ -35,4 +37,8 @@ public:
     int32_t legacyHeader[7] = {};
     LevelRecord records[kLevelCount] = {};
     bool soundOn = true; // music and effects; a store from before the setting existed means on
+
+private:
+    bool m_trusted = true;
+    bool m_toldUntrusted = false;
 };

@@ -1,6 +1,7 @@
 #include "data/sqliteDB.h"
 
 #include "engine/FileUtils.h"
+#include "engine/Log.h"
 
 #ifndef SQLITE_HAS_CODEC
 #define SQLITE_HAS_CODEC 1 // declares sqlite3_key
@@ -46,14 +47,18 @@ void sqliteDB::Destroy() {
     g_store = nullptr;
 }
 
-sqliteDB::sqliteDB(const std::string& path) {
+sqliteDB::sqliteDB(const std::string& path) : m_path(path) {
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+        eng::debugLog("sqliteDB: cannot open %s (%s); progress is not saved", path.c_str(),
+                      db ? sqlite3_errmsg(db) : "out of memory");
         // A handle comes back even when opening fails; it holds nothing worth keeping.
         sqlite3_close(db);
         db = nullptr;
         return;
     }
     sqlite3_key(db, kPassword, 11);
+    // Another copy of the game may be in the middle of a commit: its lock is waited for, not taken as failure.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     // Must precede the first statement that reads a page, or the default cipher would be used.
     Exec("PRAGMA cipher = 'aes-128-cbc'");
 
@@ -68,13 +73,20 @@ sqliteDB::sqliteDB(const std::string& path) {
         present = count && count[0] != '0';
     }
     sqlite3_finalize(check);
-    if (!checked) return;
+    if (!checked) {
+        eng::debugLog("sqliteDB: cannot read %s (%s); it is left as it is and progress is not saved", path.c_str(),
+                      sqlite3_errmsg(db));
+        return;
+    }
     if (!present) Exec(kCreateTable);
 
     if (sqlite3_prepare_v2(db, kSelect, -1, &selectStmt, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db, kUpdate, -1, &updateStmt, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db, kReplace, -1, &replaceStmt, nullptr) != SQLITE_OK) {
-        return; // the table could not be made (read-only file or folder, full disk)
+        // The table could not be made (read-only file or folder, full disk).
+        eng::debugLog("sqliteDB: cannot make the value table in %s (%s); progress is not saved", path.c_str(),
+                      sqlite3_errmsg(db));
+        return;
     }
     ready = true;
 }
@@ -87,17 +99,25 @@ sqliteDB::~sqliteDB() {
     if (db) sqlite3_close(db);
 }
 
+void sqliteDB::setBusyTimeout(int milliseconds) {
+    if (db) sqlite3_busy_timeout(db, milliseconds);
+}
+
 bool sqliteDB::Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
 bool sqliteDB::ReadValue(const char* key, std::string& out) {
     if (!ready || !key) return false;
     sqlite3_bind_text(selectStmt, 1, key, -1, SQLITE_STATIC);
     bool found = false;
-    if (sqlite3_step(selectStmt) == SQLITE_ROW) {
+    const int rc = sqlite3_step(selectStmt);
+    if (rc == SQLITE_ROW) {
         const unsigned char* text = sqlite3_column_text(selectStmt, 0);
         int bytes = sqlite3_column_bytes(selectStmt, 0);
         out.assign(text ? reinterpret_cast<const char*>(text) : "", text ? static_cast<size_t>(bytes) : 0);
         found = true;
+    } else if (rc != SQLITE_DONE) {
+        if (m_failedReads++ == 0)
+            eng::debugLog("sqliteDB: cannot read %s from %s (%s)", key, m_path.c_str(), sqlite3_errmsg(db));
     }
     sqlite3_reset(selectStmt);
     sqlite3_clear_bindings(selectStmt);

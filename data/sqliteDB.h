@@ -34,6 +34,13 @@ public:
     // The text a double is stored as: six significant digits, fixed or exponent, whichever is shorter.
     static std::string FormatDouble(double value);
 
+    // How long a statement waits for a lock another process (another copy of the game) holds.
+    static constexpr int kBusyTimeoutMs = 5000;
+    void setBusyTimeout(int milliseconds);
+    // Reads that failed with an error (a lock held too long, a damaged page); a key that is not there is no
+    // failure. Whoever must know that what it read is whole compares this before and after.
+    unsigned long failedReads() const { return m_failedReads; }
+
     sqlite3* db = nullptr;
     bool ready = false;
 
@@ -53,4 +60,6 @@ private:
     sqlite3_stmt* replaceStmt = nullptr;
     bool transactionOpen = false;
     bool transactionFailed = false;
+    unsigned long m_failedReads = 0;
+    std::string m_path;
 };

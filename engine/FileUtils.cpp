@@ -34,8 +34,9 @@ std::string joinPath(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-// Creates every missing folder of the path.
-bool makeDirectories(const std::string& dir) {
+// Creates every missing folder of the path. False, with the reason, when one cannot be made or a part of the
+// path is something other than a folder.
+bool makeDirectories(const std::string& dir, std::string& why) {
     std::string partial;
     std::stringstream parts(dir);
     std::string part;
@@ -43,7 +44,16 @@ bool makeDirectories(const std::string& dir) {
     while (std::getline(parts, part, '/')) {
         if (part.empty()) continue;
         partial += part + "/";
-        if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        if (::mkdir(partial.c_str(), 0755) == 0) continue;
+        if (errno != EEXIST) {
+            why = std::strerror(errno);
+            return false;
+        }
+        struct stat st;
+        if (::stat(partial.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            why = partial.substr(0, partial.size() - 1) + " is not a folder";
+            return false;
+        }
     }
     return true;
 }
@@ -198,10 +208,13 @@ std::string FileUtils::getWritablePath() {
             m_writablePath = "./" + folder;
         }
     }
-    // Made once; a folder that cannot be made is tried again on the next call.
+    // Made once; a folder that cannot be made is tried again on the next call (and reported the first time).
     if (!m_writablePathMade) {
-        m_writablePathMade = makeDirectories(m_writablePath);
-        if (!m_writablePathMade) debugLog("FileUtils: cannot create %s", m_writablePath.c_str());
+        std::string why;
+        m_writablePathMade = makeDirectories(m_writablePath, why);
+        if (!m_writablePathMade && !m_writablePathReported)
+            debugLog("FileUtils: cannot create %s: %s", m_writablePath.c_str(), why.c_str());
+        m_writablePathReported = !m_writablePathMade;
     }
     return m_writablePath;
 }
@@ -209,6 +222,7 @@ std::string FileUtils::getWritablePath() {
 void FileUtils::setWritablePath(const std::string& dir) {
     m_writablePath = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     m_writablePathMade = false;
+    m_writablePathReported = false;
 }
 
 } // namespace eng

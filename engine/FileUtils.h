@@ -67,6 +67,7 @@ private:
     std::string m_archiveDirectory;
     std::string m_writablePath;
     bool m_writablePathMade = false;
+    bool m_writablePathReported = false;
     std::vector<std::unique_ptr<ZipArchive>> m_archives;
     std::map<std::string, std::string> m_fullPathCache;
 };

@@ -1,6 +1,8 @@
 #include "DirectDb.h"
+#include "LockingPeer.h"
 #include "data/PlayerInfo.h"
 #include "data/sqliteDB.h"
+#include "tests/support/DebugLog.h"
 #include "tests/support/TempDir.h"
 
 #include "engine/FileUtils.h"
@@ -15,6 +17,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
 #include <random>
 #include <set>
 
@@ -245,6 +250,85 @@ TEST_F(ProgressTest, UnusableStoreGivesFreshProgressAndKeepsTheFile) {
     p->Save();
     sqliteDB::Destroy();
     EXPECT_EQ(dir.read("UserData.db"), before);
+}
+
+// A copy of the game that starts while another one saves waits for that save and loads the progress whole; its
+// own win is saved over a lock held for a second, and only that win is written.
+TEST_F(ProgressTest, ProgressLoadedDuringAnotherCopysSaveIsWhole) {
+    PlayerInfo* p = Fresh();
+    for (int i = 0; i < 49; ++i) p->records[i] = LevelRecord{true, 1000 + i, 0};
+    p->Save();
+    dir.write("Plumtarn.dat", LegacyFile(7));
+    const std::string path = dir.file("UserData.db");
+    {
+        LockingPeer peer(path, kPassword, 1000);
+        ASSERT_TRUE(peer.locked());
+        p = Loaded();
+        EXPECT_EQ(p->GetLastLevel(), 50);
+        EXPECT_EQ(p->records[48].score, 1048);
+        EXPECT_EQ(peer.finish(), 0);
+    }
+    {
+        LockingPeer peer(path, kPassword, 1000);
+        ASSERT_TRUE(peer.locked());
+        p->records[49] = LevelRecord{true, 70, 0};
+        p->Save();
+        EXPECT_EQ(peer.finish(), 0);
+    }
+    auto rows = Stored();
+    EXPECT_EQ(rows["level_50_completed"], "1");
+    EXPECT_EQ(rows["level_50_score"], "70");
+    EXPECT_EQ(rows["level_1_score"], "1000");
+}
+
+// Progress that could not be read whole (a read failed with an error, not for want of a key) is never saved over
+// the file, and the legacy file is not migrated over progress that could not be read.
+TEST_F(ProgressTest, ProgressReadWithAnErrorIsNeverSaved) {
+    PlayerInfo* p = Fresh();
+    for (int i = 0; i < 49; ++i) p->records[i] = LevelRecord{true, 1000 + i, 0};
+    p->Save();
+    dir.write("Plumtarn.dat", LegacyFile(7));
+    const std::string path = dir.file("UserData.db");
+    Stored();
+    const std::string before = dir.read("UserData.db");
+    {
+        SCOPED_TRACE("locked for longer than the store waits");
+        DebugLogCapture log;
+        p = Fresh();
+        sqliteDB::Share()->getIntegerForKey("warm", 0);
+        sqliteDB::Share()->setBusyTimeout(50);
+        LockingPeer peer(path, kPassword, 0);
+        ASSERT_TRUE(peer.locked());
+        EXPECT_TRUE(p->Load());
+        p->records[49] = LevelRecord{true, 70, 0};
+        p->Save();
+        EXPECT_EQ(peer.finish(), 0);
+        p->Save(); // the lock is gone; the progress is still not trusted
+        PlayerInfo::Destroy();
+        sqliteDB::Destroy();
+        EXPECT_EQ(dir.read("UserData.db"), before);
+        EXPECT_EQ(log.count("PlayerInfo: "), 1) << log.text();
+    }
+    {
+        SCOPED_TRACE("a damaged page");
+        std::string damaged = before;
+        for (size_t i = damaged.size() - 600; i < damaged.size() - 500; ++i) damaged[i] = char(damaged[i] ^ 0x55);
+        dir.write("UserData.db", damaged);
+        DebugLogCapture log;
+        p = Loaded();
+        p->records[49] = LevelRecord{true, 70, 0};
+        p->Save();
+        PlayerInfo::Destroy();
+        sqliteDB::Destroy();
+        EXPECT_EQ(dir.read("UserData.db"), damaged);
+        EXPECT_EQ(log.count("PlayerInfo: "), 1) << log.text();
+        dir.write("UserData.db", before);
+    }
+    p = Loaded(); // read whole this time
+    EXPECT_EQ(p->GetLastLevel(), 50);
+    p->records[49] = LevelRecord{true, 70, 0};
+    p->Save();
+    EXPECT_EQ(Stored()["level_50_score"], "70");
 }
 
 // A child saves whole generations of progress in a loop and is killed at random moments; every reopen must

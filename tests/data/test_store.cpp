@@ -1,5 +1,7 @@
 #include "DirectDb.h"
+#include "LockingPeer.h"
 #include "data/sqliteDB.h"
+#include "tests/support/DebugLog.h"
 #include "tests/support/TempDir.h"
 
 #include "engine/FileUtils.h"
@@ -207,7 +209,8 @@ TEST_F(StoreTest, TransactionIsAllOrNothing) {
     EXPECT_EQ(store->getIntegerForKey("d", 0), 4);
 }
 
-// Files the store cannot read must come out byte for byte as they went in.
+// Files the store cannot read must come out byte for byte as they went in, and the debug log says once what
+// failed and why.
 struct UnreadableCase {
     const char* name;
     std::function<void(const std::string& path)> make;
@@ -242,6 +245,7 @@ TEST_F(StoreTest, UnreadableFilesAreLeftAlone) {
         const std::string before = TempDir::ReadFile(path);
         ASSERT_FALSE(before.empty());
 
+        DebugLogCapture log;
         sqliteDB* store = Open();
         EXPECT_FALSE(store->ready);
         EXPECT_EQ(store->getIntegerForKey("level_1_score", -1), -1);
@@ -249,9 +253,60 @@ TEST_F(StoreTest, UnreadableFilesAreLeftAlone) {
         EXPECT_FALSE(store->beginTransaction());
         EXPECT_EQ(store->getIntegerForKey("level_1_score", -1), -1);
         sqliteDB::Destroy();
+        EXPECT_EQ(log.count("sqliteDB: cannot read " + path + " (file is encrypted or is not a database)"), 1)
+            << log.text();
+        EXPECT_EQ(log.count("\n"), 1) << log.text();
         EXPECT_EQ(TempDir::ReadFile(path), before);
         EXPECT_NE(access((path + "-journal").c_str(), F_OK), 0);
     }
+}
+
+// A lock another process holds for a second is waited for, by the first statement of a store being opened,
+// by reads and by writes; nothing is lost on either side.
+TEST_F(StoreTest, ALockHeldForASecondIsWaitedFor) {
+    Open()->setIntegerForKey("level_1_score", 900);
+    sqliteDB::Destroy();
+    {
+        LockingPeer peer(path, kPassword, 1000);
+        ASSERT_TRUE(peer.locked());
+        sqliteDB* store = Open(); // keying and the first read wait for the peer's commit
+        ASSERT_TRUE(store->ready);
+        EXPECT_EQ(store->getIntegerForKey("level_1_score", -1), 900);
+        EXPECT_EQ(peer.finish(), 0);
+    }
+    {
+        sqliteDB* store = sqliteDB::Share();
+        LockingPeer peer(path, kPassword, 1000);
+        ASSERT_TRUE(peer.locked());
+        EXPECT_EQ(store->getIntegerForKey("level_1_score", -1), 900);
+        store->setIntegerForKey("level_1_score", 950);
+        ASSERT_TRUE(store->beginTransaction());
+        store->setIntegerForKey("level_2_score", 10);
+        EXPECT_TRUE(store->commitTransaction());
+        EXPECT_EQ(store->failedReads(), 0u);
+        EXPECT_EQ(peer.finish(), 0);
+    }
+    sqliteDB::Destroy();
+    auto rows = DirectDb(path, kPassword).values();
+    EXPECT_EQ(rows["level_1_score"], "950");
+    EXPECT_EQ(rows["level_2_score"], "10");
+}
+
+// A read that fails (the lock is held past the busy timeout) is told apart from a key that is not there.
+TEST_F(StoreTest, FailedReadsAreCountedApartFromAbsentKeys) {
+    sqliteDB* store = Open();
+    store->setIntegerForKey("k", 5);
+    EXPECT_EQ(store->getIntegerForKey("absent", -1), -1);
+    EXPECT_EQ(store->failedReads(), 0u);
+    store->setBusyTimeout(50);
+    LockingPeer peer(path, kPassword, 0);
+    ASSERT_TRUE(peer.locked());
+    EXPECT_EQ(store->getIntegerForKey("k", -1), -1);
+    EXPECT_EQ(store->getStringForKey("absent", "d"), "d");
+    EXPECT_EQ(store->failedReads(), 2u);
+    EXPECT_EQ(peer.finish(), 0);
+    EXPECT_EQ(store->getIntegerForKey("k", -1), 5);
+    EXPECT_EQ(store->failedReads(), 2u);
 }
 
 // Runs fn without the right to write to read-only files and folders (as nobody when the tests run as root);
@@ -266,6 +321,21 @@ int RunUnprivileged(const std::function<int()>& fn) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+// A data folder that is a regular file: the folder is not taken as made, and the store says it cannot open.
+TEST_F(StoreTest, DataFolderThatIsAFileIsReported) {
+    const std::string notAFolder = dir.write("plumtarn", "a file");
+    DebugLogCapture log;
+    eng::FileUtils::getInstance()->setWritablePath(notAFolder);
+    for (int i = 0; i < 3; ++i) eng::FileUtils::getInstance()->getWritablePath();
+    sqliteDB* store = sqliteDB::Share();
+    EXPECT_FALSE(store->ready);
+    sqliteDB::Destroy();
+    EXPECT_EQ(log.count("FileUtils: cannot create " + notAFolder + "/: " + notAFolder + " is not a folder"), 1)
+        << log.text();
+    EXPECT_EQ(log.count("sqliteDB: cannot open " + notAFolder + "/UserData.db"), 1) << log.text();
+    EXPECT_EQ(TempDir::ReadFile(notAFolder), "a file");
 }
 
 TEST_F(StoreTest, ReadOnlyFolder) {
