@@ -4,7 +4,9 @@
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -49,6 +51,7 @@ void PlayerInfo::Destroy() {
 
 bool PlayerInfo::Load() {
     sqliteDB* store = sqliteDB::Share();
+    m_storedKnown = false;
     m_trusted = true;
     const unsigned long failuresBefore = store->failedReads();
     auto readWhole = [&] { return store->failedReads() == failuresBefore; };
@@ -73,6 +76,11 @@ bool PlayerInfo::Load() {
     if (readWhole()) soundOn = store->getBoolForKey(kSoundOnKey, true);
     if (grouped) store->commitTransaction();
     m_trusted = readWhole();
+    // Every save writes all keys until the store is known to hold them: from then on a read is what is stored.
+    if (m_trusted && (saved || m_storedKnown)) {
+        std::copy(std::begin(records), std::end(records), std::begin(m_stored));
+        m_storedKnown = true;
+    }
     return true;
 }
 
@@ -83,18 +91,31 @@ void PlayerInfo::Save() {
         m_toldUntrusted = true;
         return;
     }
+    auto changed = [&](int i) {
+        const LevelRecord &now = records[i], &then = m_stored[i];
+        return now.completed != then.completed || now.score != then.score || now.stars != then.stars;
+    };
+    bool any = !m_storedKnown;
+    for (int i = 0; i < kLevelCount && !any; ++i) any = changed(i);
+    if (!any) return;
+
+    // One commit: one sync, and a crash part-way leaves the earlier progress whole. Only keys whose value
+    // changed are written: every written page costs an encryption.
     sqliteDB* store = sqliteDB::Share();
-    // One commit: one sync instead of 151, and a crash part-way leaves the earlier progress whole.
     if (!store->beginTransaction(true)) return;
     for (int n = 1; n <= kLevelCount; ++n) {
         LevelKeys keys = KeysFor(n);
         const LevelRecord& record = records[n - 1];
-        store->setBoolForKey(keys.completed, record.completed);
-        store->setIntegerForKey(keys.score, record.score);
-        store->setIntegerForKey(keys.stars, record.stars);
+        const LevelRecord& stored = m_stored[n - 1];
+        const bool all = !m_storedKnown;
+        if (all || record.completed != stored.completed) store->setBoolForKey(keys.completed, record.completed);
+        if (all || record.score != stored.score) store->setIntegerForKey(keys.score, record.score);
+        if (all || record.stars != stored.stars) store->setIntegerForKey(keys.stars, record.stars);
     }
-    store->setBoolForKey(kSaveDataKey, true);
-    store->commitTransaction();
+    if (!m_storedKnown) store->setBoolForKey(kSaveDataKey, true);
+    if (!store->commitTransaction()) return; // the next save tries the same again
+    std::copy(std::begin(records), std::end(records), std::begin(m_stored));
+    m_storedKnown = true;
 }
 
 void PlayerInfo::SaveSound() { sqliteDB::Share()->setBoolForKey(kSoundOnKey, soundOn); }

@@ -1,6 +1,7 @@
 #pragma once
 // The player's progress: a plain record the screens read and change directly, restored from the store once
-// and written back whole on every win. It also keeps the title screen's sound setting.
+// and written back on every win (what changed since it was last loaded or saved, in one commit). It also keeps
+// the title screen's sound setting.
 #include <cstdint>
 
 struct LevelRecord {
@@ -21,7 +22,8 @@ public:
     // Progress that could not be read whole (a read failed with an error, not for want of a key) is kept from
     // the file: it is never saved over it, and the legacy file is not migrated over it.
     bool Load();
-    // All progress in one commit: either the whole new progress is stored or the earlier one stays.
+    // What changed since the last load or save, in one commit: either the whole new progress is stored or the
+    // earlier one stays. Everything when the store's contents are not known (before a load, or never saved).
     void Save();
     // The legacy "Plumtarn.dat" of earlier versions; true only when the whole file was read.
     bool LoadBin();
@@ -39,6 +41,9 @@ public:
     bool soundOn = true; // music and effects; a store from before the setting existed means on
 
 private:
+    // What the store holds, as last loaded or saved; valid while m_storedKnown.
+    LevelRecord m_stored[kLevelCount] = {};
+    bool m_storedKnown = false;
     bool m_trusted = true;
     bool m_toldUntrusted = false;
 };

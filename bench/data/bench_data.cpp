@@ -1,5 +1,6 @@
-// Data and persistence: saving progress (one commit against one commit per value), single writes, loading,
-// opening the store, loading the level tables and parsing the level table.
+// Data and persistence: saving progress after a win (one level's record changed), saving every value (one
+// commit against one commit per value), single writes, loading, opening the store, loading the level tables
+// and parsing the level table.
 #include "data/PlayerInfo.h"
 #include "data/Stage.h"
 #include "data/sqliteDB.h"
@@ -60,16 +61,38 @@ void OpenStore() {
     sqliteDB::Create(DbPath());
 }
 
+// A win: one level's record changed since the progress was loaded. The goal is about one commit, at most 1.5
+// times BM_SingleKeyWrite.
 void BM_ProgressSave(benchmark::State& state) {
     OpenStore();
     PlayerInfo* p = FreshProgress();
+    p->Save();
+    p->Load();
     for (auto _ : state) {
-        ++p->records[0].score;
+        ++p->records[7].score;
         p->Save();
     }
     if (!sqliteDB::Share()->ready) state.SkipWithError("store not ready");
 }
 BENCHMARK(BM_ProgressSave)->Unit(benchmark::kMillisecond);
+
+// Every one of the 151 values changed, in one commit.
+void BM_ProgressSaveAllValues(benchmark::State& state) {
+    OpenStore();
+    PlayerInfo* p = FreshProgress();
+    p->Save();
+    p->Load();
+    for (auto _ : state) {
+        for (LevelRecord& r : p->records) {
+            r.completed = !r.completed;
+            ++r.score;
+            ++r.stars;
+        }
+        p->Save();
+    }
+    if (!sqliteDB::Share()->ready) state.SkipWithError("store not ready");
+}
+BENCHMARK(BM_ProgressSaveAllValues)->Unit(benchmark::kMillisecond);
 
 // The same 151 values, each in its own implicit transaction: kept only to compare with the save above.
 void BM_ProgressSaveAutocommit(benchmark::State& state) {

@@ -252,6 +252,98 @@ TEST_F(ProgressTest, UnusableStoreGivesFreshProgressAndKeepsTheFile) {
     EXPECT_EQ(dir.read("UserData.db"), before);
 }
 
+// Which keys a save wrote: a trigger on the store's own file logs every insert and update.
+struct WriteLog {
+    explicit WriteLog(const std::string& path) : db(path, kPassword) {
+        db.exec("create table if not exists written (k text)");
+        db.exec("create trigger if not exists w1 after insert on valDB begin insert into written values "
+                "(new.val_name); end");
+        db.exec("create trigger if not exists w2 after update on valDB begin insert into written values "
+                "(new.val_name); end");
+        db.exec("delete from written");
+    }
+    std::multiset<std::string> keys() {
+        std::multiset<std::string> out;
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db.handle(), "select k from written", -1, &stmt, nullptr);
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+            out.insert(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        db.exec("delete from written");
+        return out;
+    }
+    DirectDb db;
+};
+
+// A save writes what changed since the progress was last loaded or saved, in one commit; the stored values are
+// the same as if everything had been written.
+TEST_F(ProgressTest, SaveWritesOnlyWhatChanged) {
+    PlayerInfo* p = Fresh();
+    for (int i = 0; i < PlayerInfo::kLevelCount; ++i) p->records[i] = LevelRecord{i < 10, 100 + i, 0};
+    p->Save(); // never loaded: everything
+    WriteLog log(dir.file("UserData.db"));
+    const struct {
+        const char* what;
+        std::function<void(PlayerInfo*)> change;
+        std::multiset<std::string> written;
+    } cases[] = {
+        {"nothing", [](PlayerInfo*) {}, {}},
+        {"a better score", [](PlayerInfo* q) { q->records[2].score = 500; }, {"level_3_score"}},
+        {"a first win",
+         [](PlayerInfo* q) {
+             q->records[10] = LevelRecord{true, 80, 0};
+         },
+         {"level_11_completed", "level_11_score"}},
+        {"a win below the best", [](PlayerInfo* q) { q->records[0].completed = true; }, {}},
+        {"stars and the last level",
+         [](PlayerInfo* q) {
+             q->records[49].stars = 3;
+             q->records[49].completed = true;
+         },
+         {"level_50_completed", "level_50_stars"}},
+    };
+    for (bool reload : {false, true}) {
+        std::map<std::string, std::string> expected = Stored();
+        p = reload ? Loaded() : PlayerInfo::share();
+        if (!p) p = Loaded();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (reload ? " after a load" : " after a save"));
+            c.change(p);
+            p->Save();
+            EXPECT_EQ(log.keys(), c.written);
+        }
+        // Undo everything: the keys that changed back are written again.
+        for (int i = 0; i < PlayerInfo::kLevelCount; ++i) p->records[i] = LevelRecord{i < 10, 100 + i, 0};
+        p->Save();
+        log.keys();
+        EXPECT_EQ(Stored(), expected);
+        sqliteDB::Destroy();
+        PlayerInfo::Destroy();
+    }
+}
+
+// A commit that fails leaves what it tried to write to the next save.
+TEST_F(ProgressTest, AFailedSaveIsWrittenByTheNext) {
+    Fresh()->Save();
+    PlayerInfo* p = Loaded();
+    {
+        DirectDb(dir.file("UserData.db"), kPassword)
+            .exec("create trigger refuse before update on valDB when new.val_name = 'level_2_score' "
+                  "begin select raise(abort, 'refused'); end");
+    }
+    p->records[0].score = 10;
+    p->records[1].score = 20;
+    p->Save();
+    auto rows = Stored();
+    EXPECT_EQ(rows["level_1_score"], "0");
+    EXPECT_EQ(rows["level_2_score"], "0");
+    DirectDb(dir.file("UserData.db"), kPassword).exec("drop trigger refuse");
+    p->Save();
+    rows = Stored();
+    EXPECT_EQ(rows["level_1_score"], "10");
+    EXPECT_EQ(rows["level_2_score"], "20");
+}
+
 // A copy of the game that starts while another one saves waits for that save and loads the progress whole; its
 // own win is saved over a lock held for a second, and only that win is written.
 TEST_F(ProgressTest, ProgressLoadedDuringAnotherCopysSaveIsWhole) {
