@@ -4,7 +4,10 @@
 #include "engine/Log.h"
 #include "engine/ZipArchive.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -76,7 +79,10 @@ bool FileUtils::isRegularFile(const std::string& path) {
 }
 
 FileUtils::FileUtils() = default;
-FileUtils::~FileUtils() = default;
+
+FileUtils::~FileUtils() {
+    if (m_lockFd >= 0) ::close(m_lockFd);
+}
 
 void FileUtils::addSearchPath(const std::string& path) {
     m_searchPaths.push_back(path);
@@ -217,6 +223,25 @@ std::string FileUtils::getWritablePath() {
         m_writablePathReported = !m_writablePathMade;
     }
     return m_writablePath;
+}
+
+bool FileUtils::lockWritablePath() {
+    if (m_lockFd >= 0) return true;
+    const std::string path = getWritablePath() + "instance.lock";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        debugLog("FileUtils: cannot make the lock file %s: %s", path.c_str(), std::strerror(errno));
+        return true;
+    }
+    // A lock of the open file, not of its name: the kernel lets go of it however the process ends.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        if (!held) debugLog("FileUtils: cannot lock %s: %s", path.c_str(), std::strerror(errno));
+        ::close(fd);
+        return !held;
+    }
+    m_lockFd = fd;
+    return true;
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {

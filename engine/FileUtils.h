@@ -55,6 +55,10 @@ public:
     // The folder for the player's files, with a trailing '/'. Created when first asked for.
     std::string getWritablePath();
     void setWritablePath(const std::string& dir);
+    // Takes the writable folder for this process: an exclusive lock on "instance.lock" in it, held until the
+    // process ends (or this utility is destroyed). False when another process holds it. True when taken, and
+    // also when the folder cannot hold a lock file at all (nothing can be saved there then either).
+    bool lockWritablePath();
 
     ~FileUtils();
 
@@ -68,6 +72,7 @@ private:
     std::string m_writablePath;
     bool m_writablePathMade = false;
     bool m_writablePathReported = false;
+    int m_lockFd = -1;
     std::vector<std::unique_ptr<ZipArchive>> m_archives;
     std::map<std::string, std::string> m_fullPathCache;
 };

@@ -3,6 +3,7 @@
 #include "app/GameApp.h"
 #include "bot/Bot.h"
 #include "engine/Director.h"
+#include "engine/FileUtils.h"
 #include "engine/Host.h"
 #include "engine/Label.h"
 #include "engine/Sprite.h"
@@ -102,6 +103,13 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         GameApp app;
+        // One copy of the game at a time on a data folder: a second one would save over the first one's progress.
+        eng::FileUtils* files = eng::FileUtils::getInstance();
+        if (!files->lockWritablePath()) {
+            std::fprintf(stderr, "plumtarn: another copy of the game is running on %s; this one exits\n",
+                         files->getWritablePath().c_str());
+            return 1;
+        }
         std::unique_ptr<eng::Host> host;
         if (!options.headless) {
             host = eng::createWindowHost(options, error);
