@@ -120,15 +120,24 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& toWorld) {
 
     Rect dest[9], source[9];
     patches(dest, source);
+    // Neighbouring patches share their edges: each corner of the 4 x 4 grid is computed once, so two pieces
+    // meet at exactly the same point and a renderer that puts points on whole pixels leaves no hairline.
+    const Size& size = getContentSize();
+    const float xs[4] = {dest[0].getMinX(), dest[1].getMinX(), dest[2].getMinX(), size.width};
+    const float ys[4] = {size.height, dest[0].getMinY(), dest[3].getMinY(), dest[6].getMinY()}; // top down
+    Vec2 grid[4][4];
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) grid[row][col] = toWorld.apply({xs[col], ys[row]});
     Vertex v[4];
     for (int i = 0; i < 9; ++i) {
         const Rect& d = dest[i];
         const Rect& s = source[i];
         if (d.size.width <= 0 || d.size.height <= 0) continue;
-        v[0] = Vertex{toWorld.apply({d.getMinX(), d.getMinY()}), uv(s.getMinX(), s.getMaxY()), color};
-        v[1] = Vertex{toWorld.apply({d.getMaxX(), d.getMinY()}), uv(s.getMaxX(), s.getMaxY()), color};
-        v[2] = Vertex{toWorld.apply({d.getMinX(), d.getMaxY()}), uv(s.getMinX(), s.getMinY()), color};
-        v[3] = Vertex{toWorld.apply({d.getMaxX(), d.getMaxY()}), uv(s.getMaxX(), s.getMinY()), color};
+        const int row = i / 3, col = i % 3;
+        v[0] = Vertex{grid[row + 1][col], uv(s.getMinX(), s.getMaxY()), color};
+        v[1] = Vertex{grid[row + 1][col + 1], uv(s.getMaxX(), s.getMaxY()), color};
+        v[2] = Vertex{grid[row][col], uv(s.getMinX(), s.getMinY()), color};
+        v[3] = Vertex{grid[row][col + 1], uv(s.getMaxX(), s.getMinY()), color};
         renderer.drawQuad(texture, v, m_blend);
     }
 }

@@ -141,6 +141,41 @@ TEST_F(NineSlice, PixelsOfAStretchedBoxKeepTheCorners) {
     EXPECT_EQ(dominant(100, 50), 'B');
 }
 
+// At scales and places that put the pieces' edges between pixels, the software renderer leaves no hairline
+// between neighbouring pieces: every pixel inside the box shows the picture, none the black behind it.
+TEST_F(NineSlice, PiecesMeetWithoutSeamsAtFractionalScales) {
+    std::unique_ptr<SdlRenderer> renderer(SdlRenderer::createOffscreen(300, 200));
+    ASSERT_NE(renderer, nullptr);
+    const struct {
+        float scale, offsetX, offsetY;
+        Size size;
+        Vec2 at;
+    } cases[] = {{0.634f, 0.37f, 0.0f, Size(300.3f, 210.7f), Vec2(20.4f, 13.9f)},
+                 {0.9015f, 0.0f, 0.5f, Size(151.1f, 120.45f), Vec2(33.3f, 7.77f)},
+                 {1.37f, 3.1f, 2.2f, Size(120.9f, 80.35f), Vec2(10.1f, 10.6f)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        renderer->setView(c.scale, c.offsetX, c.offsetY, 200);
+        Scale9Sprite* s = Scale9Sprite::create("box.png");
+        s->setPreferredSize(c.size);
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setPosition(c.at);
+        renderer->beginFrame(Color4B(0, 0, 0, 255));
+        s->visit(*renderer, AffineTransform::identity(), 255, Color3B::white());
+        renderer->endFrame();
+        SDL_Surface* out = renderer->surface();
+        const Vec2 a = renderer->toPixels(c.at), b = renderer->toPixels(c.at + Vec2(c.size.width, c.size.height));
+        int black = 0;
+        for (int y = int(std::ceil(std::min(a.y, b.y))) + 1; y < int(std::max(a.y, b.y)) - 1; ++y) {
+            for (int x = int(std::ceil(a.x)) + 1; x < int(b.x) - 1; ++x) {
+                const auto* p = static_cast<const uint8_t*>(out->pixels) + y * out->pitch + x * 4;
+                black += p[0] < 40 && p[1] < 40 && p[2] < 40;
+            }
+        }
+        EXPECT_EQ(black, 0);
+    }
+}
+
 TEST_F(NineSlice, AMissingPictureOrFrameGivesNull) {
     EXPECT_EQ(Scale9Sprite::create("nothing.png"), nullptr);
     EXPECT_EQ(Scale9Sprite::createWithSpriteFrameName("nothing"), nullptr);

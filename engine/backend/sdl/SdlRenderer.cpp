@@ -20,6 +20,8 @@ SDL_BlendMode blendModeOf(const BlendFunc& b) { return b.isAdditive() ? SDL_BLEN
 } // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
+    SDL_RendererInfo info;
+    m_software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (liveRenderers().empty()) Texture2D::addDestroyHook(&SdlRenderer::forgetTexture);
     liveRenderers().push_back(this);
 }
@@ -102,6 +104,10 @@ void SdlRenderer::addVertices(const Vertex v[4]) {
     int base = static_cast<int>(m_vertices.size());
     for (int i = 0; i < 4; ++i) {
         Vec2 p = toPixels(v[i].pos);
+        // The software rasterizer cuts positions (and a rectangle's width apart from its left edge) to whole
+        // pixels: quads that share an edge between pixels would leave a hairline between them. On whole
+        // pixels they meet exactly.
+        if (m_software) p = Vec2(std::round(p.x), std::round(p.y));
         SDL_Vertex sv;
         sv.position = {p.x, p.y};
         sv.color = {v[i].color.r, v[i].color.g, v[i].color.b, v[i].color.a};

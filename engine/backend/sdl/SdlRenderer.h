@@ -41,6 +41,7 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     SDL_Surface* m_surface = nullptr;
     bool m_ownsRenderer = false;
+    bool m_software = false;
     std::unordered_map<Texture2D*, SDL_Texture*> m_uploaded;
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
