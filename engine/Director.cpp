@@ -207,7 +207,12 @@ void Director::drawScene() {
         m_renderer->setView(m_view->getScaleX(), vp.getMinX(), vp.getMinY(), m_view->getFrameSize().height);
     }
     m_renderer->beginFrame(Color4B(0, 0, 0, 255));
+    // Only the design area is shown: what lies beyond it (a menu slid out to the side, a sky wider than the
+    // screen) stays out of the letterbox borders, where a player would see buttons that do nothing.
+    const Size design = getWinSize();
+    m_renderer->pushClip(Rect(0, 0, design.width, design.height));
     if (m_runningScene) m_runningScene->visit(*m_renderer, AffineTransform::identity(), 255, Color3B::white());
+    m_renderer->popClip();
     m_renderer->endFrame();
 }
 

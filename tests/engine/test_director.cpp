@@ -1,9 +1,12 @@
 #include "EngineFixture.h"
 
 #include "engine/Scheduler.h"
+#include "engine/backend/sdl/SdlRenderer.h"
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -151,6 +154,49 @@ TEST_F(EngineTest, ShowAllLetterboxesAndMapsTouchesBack) {
     EXPECT_FLOAT_EQ(p.x, 0);
     EXPECT_FLOAT_EQ(p.y, 0);
     EXPECT_EQ(director->getWinSize(), eng::Size(640, 1136));
+}
+
+// Whatever lies outside the design area (a menu slid out to the side, a sky wider than the screen) is not drawn
+// into the letterbox borders, on a wide window and on a tall one.
+TEST_F(EngineTest, DrawingIsClippedToTheDesignArea) {
+    const struct {
+        int width, height;
+        float designWidth;
+    } cases[] = {{1280, 720, 768}, {768, 1024, 768}, {640, 1400, 640}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        std::unique_ptr<eng::SdlRenderer> renderer(eng::SdlRenderer::createOffscreen(c.width, c.height));
+        ASSERT_NE(renderer, nullptr);
+        eng::View* view = eng::View::getInstance();
+        view->setFrameSize(float(c.width), float(c.height));
+        view->setDesignResolutionSize(c.designWidth, 1136, eng::ResolutionPolicy::ShowAll);
+        director->setRenderer(renderer.get());
+        eng::LayerColor* wide = eng::LayerColor::create(eng::Color4B(255, 0, 0, 255), 4000, 4000);
+        wide->setPosition(-1000, -1000);
+        scene->addChild(wide);
+        frame();
+        scene->removeChild(wide);
+        director->setRenderer(nullptr);
+
+        const eng::Rect& vp = view->getViewport();
+        SDL_Surface* out = renderer->surface();
+        auto red = [&](float x, float y) {
+            const auto* p = static_cast<const uint8_t*>(out->pixels) + int(y) * out->pitch + int(x) * 4;
+            return p[0] > 200;
+        };
+        EXPECT_TRUE(red(c.width / 2.0f, c.height / 2.0f));
+        EXPECT_TRUE(red(vp.getMinX() + 1, vp.getMinY() + 1));
+        EXPECT_TRUE(red(vp.getMaxX() - 1, vp.getMaxY() - 1));
+        if (vp.getMinX() >= 1) {
+            EXPECT_FALSE(red(0, c.height / 2.0f));
+            EXPECT_FALSE(red(vp.getMinX() - 1, c.height / 2.0f));
+            EXPECT_FALSE(red(c.width - 1, c.height / 2.0f));
+        }
+        if (vp.getMinY() >= 1) {
+            EXPECT_FALSE(red(c.width / 2.0f, 0));
+            EXPECT_FALSE(red(c.width / 2.0f, c.height - 1));
+        }
+    }
 }
 
 TEST_F(EngineTest, KeyedTimersHonourDelayIntervalAndRepeat) {
