@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "tests/support/LittleMemory.h"
 #include "tests/support/TempDir.h"
 
 #include "engine/Application.h"
@@ -6,25 +7,9 @@
 #include "engine/ZipArchive.h"
 #include "tests/support/GameWorld.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <functional>
 #include <map>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifndef UNDER_ADDRESS_SANITIZER
-#define UNDER_ADDRESS_SANITIZER 0
-#endif
 
 namespace {
 
@@ -170,34 +155,6 @@ uint32_t Get32(const std::string& bytes, size_t at) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(bytes[at + i]);
     return v;
-}
-
-// Runs fn in a child process whose address space is limited to what it already maps plus `extraMb`; the
-// result is the child's exit code (99 when an allocation failed). The sanitizer build reserves terabytes of
-// shadow memory, so there the limit is left out.
-int RunWithLittleMemory(const std::function<int()>& fn, long extraMb) {
-    pid_t child = fork();
-    if (child == 0) {
-#if !UNDER_ADDRESS_SANITIZER
-        long pages = 0;
-        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-            std::fclose(f);
-        }
-        rlimit limit;
-        limit.rlim_cur = limit.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(extraMb) << 20);
-        if (pages <= 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(90);
-#endif
-        // A child never returns into the test: whatever happens, it ends here.
-        try {
-            _exit(fn());
-        } catch (...) {
-            _exit(99); // out of memory
-        }
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // Sizes that no entry of this archive can have are refused before anything is allocated for them (a level

@@ -17,11 +17,42 @@ std::vector<SdlRenderer*>& liveRenderers() {
 }
 
 SDL_BlendMode blendModeOf(const BlendFunc& b) { return b.isAdditive() ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+
+// A corner of a quad being cut to the clip, in pixels, with what is interpolated along its edges.
+struct Corner {
+    double x, y, u, v, r, g, b, a;
+};
+
+Corner between(const Corner& p, const Corner& q, double t) {
+    auto mix = [t](double from, double to) { return from + (to - from) * t; };
+    return {mix(p.x, q.x), mix(p.y, q.y), mix(p.u, q.u), mix(p.v, q.v),
+            mix(p.r, q.r), mix(p.g, q.g), mix(p.b, q.b), mix(p.a, q.a)};
+}
+
+// Keeps the part of a convex polygon on one side of the line x = bound (axis 0) or y = bound (axis 1); returns
+// the number of corners left in `out`, which has room for one more than `in`.
+int cutAt(const Corner* in, int n, Corner* out, int axis, double bound, bool keepAbove) {
+    auto at = [axis](const Corner& c) { return axis == 0 ? c.x : c.y; };
+    auto inside = [&](const Corner& c) { return keepAbove ? at(c) >= bound : at(c) <= bound; };
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const Corner& p = in[i];
+        const Corner& q = in[(i + 1) % n];
+        if (inside(p)) out[m++] = p;
+        if (inside(p) != inside(q)) {
+            Corner c = between(p, q, (bound - at(p)) / (at(q) - at(p)));
+            (axis == 0 ? c.x : c.y) = bound; // exactly on the edge
+            out[m++] = c;
+        }
+    }
+    return m;
+}
 } // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : m_renderer(renderer) {
     SDL_RendererInfo info;
     m_software = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    SDL_GetRendererOutputSize(renderer, &m_target.w, &m_target.h);
     if (liveRenderers().empty()) Texture2D::addDestroyHook(&SdlRenderer::forgetTexture);
     liveRenderers().push_back(this);
 }
@@ -78,7 +109,9 @@ SDL_Texture* SdlRenderer::upload(Texture2D* texture) {
 
 void SdlRenderer::beginFrame(const Color4B& clear) {
     m_stats = {};
+    m_submittedQuads = 0;
     m_clips.clear();
+    SDL_GetRendererOutputSize(m_renderer, &m_target.w, &m_target.h);
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(m_renderer);
@@ -91,6 +124,7 @@ void SdlRenderer::present() {
 }
 
 void SdlRenderer::flush() {
+    m_batchOpen = false;
     if (m_vertices.empty()) return;
     if (m_batchTexture) SDL_SetTextureBlendMode(m_batchTexture, m_batchBlend);
     else SDL_SetRenderDrawBlendMode(m_renderer, m_batchBlend);
@@ -100,50 +134,106 @@ void SdlRenderer::flush() {
     m_indices.clear();
 }
 
-void SdlRenderer::addVertices(const Vertex v[4]) {
-    int base = static_cast<int>(m_vertices.size());
+// What SDL is given stays inside the clip: a quad wholly outside it is dropped, one across its edge is cut to
+// it. SDL's software rasterizer sizes its work by a triangle's bounds, so a picture part scaled 10 000 times far
+// off screen once asked it for terabytes. The corners of what is drawn go to `out`: the quad as it is (bl, br,
+// tl, tr) when it lies inside, else the cut polygon's corners in order round it (at most 8); 0 for nothing.
+int SdlRenderer::cut(const Vertex v[4], SDL_Vertex out[8], bool& whole) const {
+    const SDL_Rect& clip = m_clips.empty() ? m_target : m_clips.back();
+    Corner corners[4];
     for (int i = 0; i < 4; ++i) {
-        Vec2 p = toPixels(v[i].pos);
+        const Vec2 p = toPixels(v[i].pos);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return 0;
+        const Color4B& c = v[i].color;
+        corners[i] = Corner{p.x, p.y, v[i].uv.x, v[i].uv.y, double(c.r), double(c.g), double(c.b), double(c.a)};
+    }
+    double minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
+    for (const Corner& c : corners) {
+        minX = std::min(minX, c.x);
+        maxX = std::max(maxX, c.x);
+        minY = std::min(minY, c.y);
+        maxY = std::max(maxY, c.y);
+    }
+    const double left = clip.x, right = double(clip.x) + clip.w, top = clip.y, bottom = double(clip.y) + clip.h;
+    if (clip.w <= 0 || clip.h <= 0 || maxX <= left || minX >= right || maxY <= top || minY >= bottom) return 0;
+
+    int n = 4;
+    Corner polygon[8];
+    whole = minX >= left && maxX <= right && minY >= top && maxY <= bottom;
+    if (whole) {
+        std::copy(corners, corners + 4, polygon);
+    } else {
+        Corner a[8] = {corners[0], corners[1], corners[3], corners[2]}, b[8]; // round the quad
+        n = cutAt(a, n, b, 0, left, true);
+        n = cutAt(b, n, a, 0, right, false);
+        n = cutAt(a, n, b, 1, top, true);
+        n = cutAt(b, n, polygon, 1, bottom, false);
+        if (n < 3) return 0;
+    }
+    for (int i = 0; i < n; ++i) {
+        const Corner& c = polygon[i];
+        SDL_Vertex& sv = out[i];
+        sv.position = {float(c.x), float(c.y)};
         // The software rasterizer cuts positions (and a rectangle's width apart from its left edge) to whole
         // pixels: quads that share an edge between pixels would leave a hairline between them. On whole
         // pixels they meet exactly.
-        if (m_software) p = Vec2(std::round(p.x), std::round(p.y));
-        SDL_Vertex sv;
-        sv.position = {p.x, p.y};
-        sv.color = {v[i].color.r, v[i].color.g, v[i].color.b, v[i].color.a};
-        sv.tex_coord = {v[i].uv.x, v[i].uv.y};
-        m_vertices.push_back(sv);
+        if (m_software) sv.position = {std::round(sv.position.x), std::round(sv.position.y)};
+        sv.color = {Uint8(std::lround(c.r)), Uint8(std::lround(c.g)), Uint8(std::lround(c.b)), Uint8(std::lround(c.a))};
+        sv.tex_coord = {float(c.u), float(c.v)};
     }
-    // bl, br, tl, tr → two triangles
-    const int idx[6] = {0, 1, 2, 2, 1, 3};
-    for (int i : idx) m_indices.push_back(base + i);
-    ++m_stats.quads;
+    return n;
+}
+
+void SdlRenderer::addVertices(const SDL_Vertex* corners, int n, bool whole) {
+    const int base = static_cast<int>(m_vertices.size());
+    m_vertices.insert(m_vertices.end(), corners, corners + n);
+    if (whole) {
+        // bl, br, tl, tr → two triangles
+        const int idx[6] = {0, 1, 2, 2, 1, 3};
+        for (int i : idx) m_indices.push_back(base + i);
+    } else {
+        for (int i = 1; i + 1 < n; ++i) { // a fan round the cut polygon
+            m_indices.push_back(base);
+            m_indices.push_back(base + i);
+            m_indices.push_back(base + i + 1);
+        }
+    }
+    ++m_submittedQuads;
 }
 
 void SdlRenderer::drawQuad(Texture2D* texture, const Vertex v[4], const BlendFunc& blend) {
     SDL_Texture* t = texture ? upload(texture) : nullptr;
     if (!t) return;
     SDL_BlendMode mode = blendModeOf(blend);
-    if (m_vertices.empty() || t != m_batchTexture || mode != m_batchBlend) {
+    // Counted as drawn like every renderer counts, whether or not anything of it is inside the clip.
+    if (!m_batchOpen || t != m_batchTexture || mode != m_batchBlend) {
         flush();
         m_batchTexture = t;
         m_batchBlend = mode;
+        m_batchOpen = true;
         ++m_stats.batches;
     }
-    addVertices(v);
+    ++m_stats.quads;
+    SDL_Vertex corners[8];
+    bool whole = false;
+    if (const int n = cut(v, corners, whole)) addVertices(corners, n, whole);
 }
 
 void SdlRenderer::fillQuad(const Vec2 corners[4], const Color4B& color, const BlendFunc& blend) {
     SDL_BlendMode mode = blendModeOf(blend);
-    if (m_vertices.empty() || m_batchTexture != nullptr || mode != m_batchBlend) {
+    if (!m_batchOpen || m_batchTexture != nullptr || mode != m_batchBlend) {
         flush();
         m_batchTexture = nullptr;
         m_batchBlend = mode;
+        m_batchOpen = true;
         ++m_stats.batches;
     }
+    ++m_stats.quads;
     Vertex v[4];
     for (int i = 0; i < 4; ++i) v[i] = Vertex{corners[i], Vec2(), color};
-    addVertices(v);
+    SDL_Vertex cutCorners[8];
+    bool whole = false;
+    if (const int n = cut(v, cutCorners, whole)) addVertices(cutCorners, n, whole);
 }
 
 void SdlRenderer::pushClip(const Rect& r) {

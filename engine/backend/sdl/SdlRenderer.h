@@ -26,6 +26,8 @@ public:
     void popClip() override;
 
     SDL_Renderer* sdl() const { return m_renderer; }
+    // Quads of this frame handed to SDL: those with something inside the clip (the stats count every quad).
+    unsigned submittedQuads() const { return m_submittedQuads; }
     SDL_Surface* surface() const { return m_surface; }
     // Shows the drawn frame in the window (after a screenshot may have read it).
     void present();
@@ -34,7 +36,8 @@ public:
 
 private:
     void flush();
-    void addVertices(const Vertex v[4]);
+    int cut(const Vertex v[4], SDL_Vertex out[8], bool& whole) const;
+    void addVertices(const SDL_Vertex* corners, int n, bool whole);
     SDL_Texture* upload(Texture2D* texture);
     static void forgetTexture(Texture2D* texture);
 
@@ -42,12 +45,15 @@ private:
     SDL_Surface* m_surface = nullptr;
     bool m_ownsRenderer = false;
     bool m_software = false;
+    bool m_batchOpen = false; // quads of m_batchTexture and m_batchBlend go on in the same batch
+    unsigned m_submittedQuads = 0;
     std::unordered_map<Texture2D*, SDL_Texture*> m_uploaded;
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
     SDL_Texture* m_batchTexture = nullptr;
     SDL_BlendMode m_batchBlend = SDL_BLENDMODE_BLEND;
     std::vector<SDL_Rect> m_clips;
+    SDL_Rect m_target{0, 0, 0, 0}; // the whole output, in pixels
 };
 
 } // namespace eng
