@@ -7,7 +7,10 @@ PREFIX     ?= /usr/local
 PY         ?= /usr/bin/python3
 PLAYTEST   ?= $(BUILD)/playtest
 
-.PHONY: all deps build play test test-fast test-asan assets bench playtest format install package screenshots clean
+FUZZ_SECONDS ?= 300
+
+.PHONY: all deps build play test test-fast asan-build test-asan fuzz assets bench playtest format install package \
+  screenshots clean
 
 all: build
 
@@ -33,11 +36,18 @@ test-fast: deps
 	cmake --build $(BUILD) -j$(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
 
-test-asan: deps
+asan-build: deps
 	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPLUMTARN_SANITIZE=ON \
 	  -DPLUMTARN_FUZZ=ON -DPLUMTARN_BENCH=OFF -DPLUMTARN_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
+
+test-asan: asan-build
 	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -LE jvm
+
+# Every fuzz target of the sanitizer build for FUZZ_SECONDS each (the test run gives them a few seconds).
+fuzz: asan-build
+	ASAN_OPTIONS=detect_leaks=1 PLUMTARN_FUZZ_SECONDS=$(FUZZ_SECONDS) \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -L fuzz
 
 # Regenerates the committed content under resources/ from the generators in tools/.
 assets: deps

@@ -93,6 +93,18 @@ ZipArchive::ZipArchive(const std::string& path, const std::string& password) : m
     std::ostringstream buf;
     buf << in.rdbuf();
     m_bytes = buf.str();
+    index();
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::fromBytes(std::string bytes, const std::string& password) {
+    std::unique_ptr<ZipArchive> archive(new ZipArchive());
+    archive->m_password = password;
+    archive->m_bytes = std::move(bytes);
+    archive->index();
+    return archive;
+}
+
+void ZipArchive::index() {
     if (m_bytes.empty()) return;
 
     zlib_filefunc64_def io{};

@@ -1,6 +1,7 @@
 #pragma once
 // A ZIP archive held whole in memory. Entries are found by name and read with the traditional ZIP password.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ public:
 
     // Reads the file and indexes its entries; isOpen() tells whether that worked.
     ZipArchive(const std::string& path, const std::string& password);
+    // An archive already in memory; its bytes are kept.
+    static std::unique_ptr<ZipArchive> fromBytes(std::string bytes, const std::string& password);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
@@ -33,6 +36,9 @@ public:
     bool read(const std::string& entry, std::string& out);
 
 private:
+    ZipArchive() = default;
+    void index();
+
     struct Position {
         unsigned long long posInDir;
         unsigned long long numFile;
