@@ -8,8 +8,9 @@ PY         ?= /usr/bin/python3
 PLAYTEST   ?= $(BUILD)/playtest
 
 FUZZ_SECONDS ?= 300
+SOAK_ROUNDS ?= 4
 
-.PHONY: all deps build play test test-fast asan-build test-asan fuzz assets bench playtest format install package \
+.PHONY: all deps build play test test-fast asan-build test-asan fuzz soak assets bench playtest format install package \
   screenshots clean
 
 all: build
@@ -48,6 +49,12 @@ test-asan: asan-build
 fuzz: asan-build
 	ASAN_OPTIONS=detect_leaks=1 PLUMTARN_FUZZ_SECONDS=$(FUZZ_SECONDS) \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -L fuzz
+
+# The sanitizer build's soak, SOAK_ROUNDS times as long: every level played to its end several times with other
+# seeds, and a longer walk through the menus.
+soak: asan-build
+	ASAN_OPTIONS=detect_leaks=1 PLUMTARN_SOAK_ROUNDS=$(SOAK_ROUNDS) \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -L soak --timeout 7200
 
 # Regenerates the committed content under resources/ from the generators in tools/.
 assets: deps
