@@ -1,79 +1,61 @@
 // libFuzzer target: the level table and its star layouts as a user or a modder can write them, loaded by the
-// level loader and then played: the board of each of the first two levels is built and run for a few frames
-// on a real Box2D world, with a drag across the container. The input is "level.csv", a line "====", and the
-// star table every star layout reads.
-#include "board/BoardHost.h"
+// level loader and then played in the whole game: each of the first two levels is started as --level starts
+// it (board, game layer, HUD with its rules card), released and played for a few frames with drags, and every
+// level is described as the level list describes it. The input is "level.csv", a line "====", and the star
+// table every star layout reads.
 #include "board/BubbleManager.h"
 #include "data/Stage.h"
-#include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Layer.h"
-#include "engine/Log.h"
-#include "engine/Ref.h"
-#include "engine/Sprite.h"
+#include "screens/LevelLauncher.h"
+#include "screens/LevelListViewSource.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
 
-TempDir g_folder; // removed when the fuzzer exits
+TempDir g_folder; // the tables under test (and the progress); removed when the fuzzer exits
+GameRun* g_game = nullptr;
 
-// The game layer of the board: debris goes to the board, which is stepped every frame.
-class FuzzLayer : public eng::Layer, public BoardHost, public BoardOwner {
-public:
-    void GenParts(float x, float y, const char* frame, int kind) override {
-        if (manager) manager->GenParts(x, y, frame, kind);
-    }
-    BubbleManager* GetManager() const override { return manager; }
-    void update(float dt) override {
-        if (manager) manager->update(dt);
-    }
-    BubbleManager* manager = nullptr;
-};
+// At exit, what the game gives back when it ends (caches, singletons). Registered once a level has been played,
+// so that it runs before the engine's own statics made on the way are destroyed.
+void Shutdown() {
+    delete g_game;
+    g_game = nullptr;
+}
 
 void Play(int level) {
-    eng::Director* director = eng::Director::getInstance();
-    eng::Scene* scene = eng::Scene::create();
-    auto* layer = new FuzzLayer();
-    layer->init();
-    layer->autorelease();
-    scene->addChild(layer);
-    director->replaceScene(scene);
-    director->mainLoop(1.0 / 60); // the scene enters
-    layer->manager = new BubbleManager(layer);
-    layer->manager->Create(level);
-    layer->scheduleUpdate();
-    for (int frame = 0; frame < 12; ++frame) {
-        const float x = 4.0f + frame * 1.5f, y = 6.0f + (frame % 3) * 1.5f;
-        if (frame == 2) layer->manager->MouseDown(b2Vec2(x, y));
-        if (frame > 2 && frame < 9) layer->manager->MouseMove(b2Vec2(x, y));
-        if (frame == 9) layer->manager->MouseUp(b2Vec2(x, y));
-        director->mainLoop(1.0 / 60);
+    eng::Director::getInstance()->replaceScene(CreateLevelScene(level));
+    eng::HeadlessHost& host = g_game->host();
+    for (int frame = 0; frame < 24; ++frame) {
+        if (frame == 3) { // the rules card's start button
+            host.touchDown(320, 284);
+            host.touchUp(320, 284);
+        }
+        if (BubbleManager* board = GameRun::Board()) {
+            if (frame % 6 == 0 && !board->m_bubbles.empty()) {
+                const eng::Vec2 from = board->m_bubbles.front()->getPosition();
+                const eng::Vec2 to = board->m_bubbles.back()->getPosition();
+                host.touchDown(from.x, from.y);
+                host.touchMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+                host.touchMove(to.x, to.y);
+                host.touchUp(to.x, to.y);
+            }
+        }
+        g_game->frame(frame == 23);
     }
-    delete layer->manager;
-    layer->manager = nullptr;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    g_folder.write("resources/Data/level.csv", "");
     eng::setMessageBoxHandler([](const std::string&, const std::string&) {});
-    eng::View::getInstance()->setFrameSize(640, 1136);
-    eng::View::getInstance()->setDesignResolutionSize(640, 1136, eng::ResolutionPolicy::ShowAll);
-    eng::Director* director = eng::Director::getInstance();
-    director->setView(eng::View::getInstance());
-    director->setFixedStepUpdating(true);
-    // The birds' pictures come from the shipped sheet; the tables from the fuzzer's folder.
-    auto* files = eng::FileUtils::getInstance();
-    files->setResourceRoot(std::string(PLUMTARN_SOURCE_DIR) + "/resources");
-    files->addSearchPath("Data");
-    eng::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("plumtarn.plist");
-    files->setSearchPaths({});
-    files->setResourceRoot(g_folder.path());
+    g_game = new GameRun(g_folder.file("data"), g_folder.file("resources"), nullptr, 5);
     return 0;
 }
 
@@ -82,16 +64,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::string separator = "\n====\n";
     const size_t cut = input.find(separator);
-    g_folder.write("level.csv", input.substr(0, cut));
+    g_folder.write("resources/Data/level.csv", input.substr(0, cut));
     const std::string stars = cut == std::string::npos ? std::string() : input.substr(cut + separator.size());
     for (int32_t id : Stage::kStarTableIds) {
-        char name[32];
-        std::snprintf(name, sizeof name, "star_lv%d.csv", static_cast<int>(id));
+        char name[48];
+        std::snprintf(name, sizeof name, "resources/Data/star_lv%d.csv", static_cast<int>(id));
         g_folder.write(name, stars);
     }
+    eng::FileUtils::getInstance()->setResourceRoot(g_folder.file("resources")); // forgets what it found before
     Stage::Destroy();
     Stage::Create();
     Stage* stage = Stage::shareStage();
+    std::string line1, line2;
+    bool boss = false;
+    for (int index = 0; index < 60; ++index) LevelListViewSource::GoalLines(index, line1, line2, boss);
     int played = 0;
     for (const auto& entry : stage->levels) {
         if (played == 2) break;
@@ -99,8 +85,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Play(entry.first);
         ++played;
     }
-    for (const auto& entry : stage->starLevels) stage->GetStarLevel(entry.first);
-    Stage::Destroy();
-    eng::AutoreleasePool::drain();
+    eng::Director::getInstance()->replaceScene(eng::Scene::create());
+    g_game->frame(false);
+    static bool shutdownRegistered = false;
+    if (played > 0 && !shutdownRegistered) shutdownRegistered = std::atexit(Shutdown) == 0;
     return 0;
 }

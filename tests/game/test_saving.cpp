@@ -1,6 +1,6 @@
 // The whole game killed at random moments while it saves wins: every reopen finds a database that opens and
 // holds the progress of one moment whole, never a mix of an old and a new save.
-#include "GameRun.h"
+#include "tests/support/GameRun.h"
 
 #include "data/PlayerInfo.h"
 #include "screens/LevelLauncher.h"

@@ -3,7 +3,7 @@
 // random walk from the title through every menu. No sanitizer report, no hang, a well-formed report for every
 // level. PLUMTARN_SOAK_ROUNDS (1 by default; make soak asks for more) plays each level that many times with
 // other seeds and makes the walk that many times longer.
-#include "GameRun.h"
+#include "tests/support/GameRun.h"
 
 #include "data/Stage.h"
 #include "engine/Menu.h"
