@@ -19,6 +19,7 @@
 #include "screens/TitleSceneHook.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -96,9 +97,13 @@ void CopyCut(char* out, size_t capacity, const std::string& text) {
 }
 
 int Remaining(float deadSec, float timer) {
-    // Each truncated before the subtraction; past the limit the clock stays at zero.
-    const int r = static_cast<int>(deadSec) - static_cast<int>(timer);
-    return std::max(r, 0);
+    // Each truncated before the subtraction; past the limit the clock stays at zero. Worked out in double and
+    // held to a billion seconds: a level table can give any time limit, no clock shows more.
+    const double most = 1e9;
+    auto whole = [most](float seconds) {
+        return std::isnan(seconds) ? 0.0 : std::trunc(std::clamp<double>(seconds, -most, most));
+    };
+    return static_cast<int>(std::clamp(whole(deadSec) - whole(timer), 0.0, most));
 }
 
 eng::LabelBMFont* PlainLabel(const char* text) { return eng::LabelBMFont::create(text, Font(true)); }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -710,6 +711,26 @@ TEST(UILayerFormat, TableTextsWithBadConversionsAreCopiedNotRead) {
         char out[128];
         UILayer::FormatTable(out, c.capacity, c.format, c.values.data(), int(c.values.size()));
         EXPECT_STREQ(out, c.expect) << c.format;
+    }
+}
+
+// The clock of a timed level, also for time limits a level table can hold but no clock shows (a dead_sec of
+// 2147483647 was converted back to int out of range: undefined, the sanitizer build stopped on it).
+TEST(UILayerFormat, TheClockShowsEveryTimeLimitATableCanHold) {
+    const struct {
+        float deadSec, timer;
+        const char* expect;
+    } cases[] = {{90, 5.7f, "01:25"},
+                 {10, 12.5f, "00:00"},
+                 {2147483648.0f, 0, "16666666:40"},
+                 {-2147483648.0f, 5, "00:00"},
+                 {100, -2147483648.0f, "16666666:40"},
+                 {std::numeric_limits<float>::infinity(), 0, "16666666:40"},
+                 {std::nanf(""), 0, "00:00"}};
+    for (const auto& c : cases) {
+        char out[32];
+        UILayer::FormatTime(out, sizeof out, c.deadSec, c.timer);
+        EXPECT_STREQ(out, c.expect) << c.deadSec << " " << c.timer;
     }
 }
 
