@@ -54,8 +54,9 @@ void Play(int level) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_folder.write("resources/Data/level.csv", "");
-    eng::setMessageBoxHandler([](const std::string&, const std::string&) {});
     g_game = new GameRun(g_folder.file("data"), g_folder.file("resources"), nullptr, 5);
+    // A table that cannot be read says so in a message box; here that is most inputs.
+    eng::setMessageBoxHandler([](const std::string&, const std::string&) {});
     return 0;
 }
 
