@@ -1,12 +1,14 @@
 // libFuzzer target: the level table and its star layouts as a user or a modder can write them, loaded by the
-// level loader and then played in the whole game: each of the first two levels is started as --level starts
-// it (board, game layer, HUD with its rules card), released and played for a few frames with drags, and every
-// level is described as the level list describes it. The input is "level.csv", a line "====", and the star
+// level loader and then played in the whole game: the first level is started as --level starts it (board,
+// game layer, HUD with its rules card and countdown), released and played for a few frames with chains drawn,
+// and every level is described as the level list describes it. The input is "level.csv", a line "====", and the star
 // table every star layout reads.
 #include "board/BubbleManager.h"
 #include "data/Stage.h"
 #include "screens/LevelLauncher.h"
 #include "screens/LevelListViewSource.h"
+#include "screens/UILayer.h"
+#include "tests/support/Chains.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 
@@ -14,7 +16,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -29,24 +33,33 @@ void Shutdown() {
 }
 
 void Play(int level) {
+    std::mt19937 rng(static_cast<unsigned>(level));
     eng::Director::getInstance()->replaceScene(CreateLevelScene(level));
     eng::HeadlessHost& host = g_game->host();
-    for (int frame = 0; frame < 24; ++frame) {
-        if (frame == 3) { // the rules card's start button
+    g_game->frame(false); // the scene enters; the game layer runs its first frame and the rules card freezes it
+    // The rules card's start button, then the countdown, taken ten steps a frame (the board waits meanwhile).
+    for (int frame = 0; frame < 40; ++frame) {
+        GameScene* game = GameRun::Game();
+        if (!game || game->isUpdateScheduled()) break;
+        eng::Node* hud = GameRun::Scene()->getChildByTag(GameScene::kHudTag);
+        if (hud && hud->getChildByTag(UILayer::kRulesMenuTag) && frame % 2 == 1) {
             host.touchDown(320, 284);
             host.touchUp(320, 284);
         }
-        if (BubbleManager* board = GameRun::Board()) {
-            if (frame % 6 == 0 && !board->m_bubbles.empty()) {
-                const eng::Vec2 from = board->m_bubbles.front()->getPosition();
-                const eng::Vec2 to = board->m_bubbles.back()->getPosition();
-                host.touchDown(from.x, from.y);
-                host.touchMove((from.x + to.x) / 2, (from.y + to.y) / 2);
-                host.touchMove(to.x, to.y);
-                host.touchUp(to.x, to.y);
-            }
+        g_game->frame(false, 10.0 / 60);
+    }
+    // Three quarters of a second of play with a chain drawn now and then (else a stroke across the container), so that bursts,
+    // spawns after them and the boss's hurt run too.
+    for (int frame = 0; frame < 45; ++frame) {
+        BubbleManager* board = GameRun::Board();
+        if (board && frame % 5 == 4) {
+            std::vector<eng::Vec2> path = FindChain(board, rng, size_t(3 + frame % 5));
+            if (path.empty()) path = {{100, 300}, {300, 320}};
+            host.touchDown(path[0].x, path[0].y);
+            for (size_t i = 1; i < path.size(); ++i) host.touchMove(path[i].x, path[i].y);
+            host.touchUp(path.back().x, path.back().y);
         }
-        g_game->frame(frame == 23);
+        g_game->frame(frame == 44);
     }
 }
 
@@ -81,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int index = 0; index < 60; ++index) LevelListViewSource::GoalLines(index, line1, line2, boss);
     int played = 0;
     for (const auto& entry : stage->levels) {
-        if (played == 2) break;
+        if (played == 1) break;
         if (!stage->GetLevel(entry.first)) continue;
         Play(entry.first);
         ++played;

@@ -3,6 +3,7 @@
 // random walk from the title through every menu. No sanitizer report, no hang, a well-formed report for every
 // level. PLUMTARN_SOAK_ROUNDS (1 by default; make soak asks for more) plays each level that many times with
 // other seeds and makes the walk that many times longer.
+#include "tests/support/Chains.h"
 #include "tests/support/GameRun.h"
 
 #include "data/Stage.h"
@@ -50,39 +51,10 @@ public:
     bool Chance(int oneIn) { return std::uniform_int_distribution<int>(1, oneIn)(m_rng) == 1; }
     float Between(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(m_rng); }
 
-    // A chain of same-coloured birds, each around the one before, from a random bird: pixels of its birds.
-    std::vector<eng::Vec2> FindChain(BubbleManager* board) {
-        std::vector<Bubble*> birds;
-        for (Bubble* b : board->m_bubbles)
-            if (b->getBody() && b->getBody()->GetType() == b2_dynamicBody) birds.push_back(b);
-        std::shuffle(birds.begin(), birds.end(), m_rng);
-        const size_t want = std::uniform_int_distribution<size_t>(3, 7)(m_rng);
-        for (size_t tries = 0; tries < birds.size() && tries < 12; ++tries) {
-            std::vector<Bubble*> chain{birds[tries]};
-            while (chain.size() < want) {
-                std::vector<Bubble*> around;
-                board->GetArounds(chain.back(), around);
-                std::shuffle(around.begin(), around.end(), m_rng);
-                Bubble* next = nullptr;
-                for (Bubble* b : around)
-                    if (b->getBubbleColor() == chain[0]->getBubbleColor() &&
-                        std::find(chain.begin(), chain.end(), b) == chain.end())
-                        next = b;
-                if (!next) break;
-                chain.push_back(next);
-            }
-            if (chain.size() >= 3) {
-                std::vector<eng::Vec2> points;
-                for (Bubble* b : chain) points.push_back(b->getPosition());
-                return points;
-            }
-        }
-        return {};
-    }
-
     // A drag: along a chain when one is found, else from one random point to another.
     void Drag(eng::HeadlessHost& host, BubbleManager* board) {
-        std::vector<eng::Vec2> path = board ? FindChain(board) : std::vector<eng::Vec2>();
+        const size_t want = std::uniform_int_distribution<size_t>(3, 7)(m_rng);
+        std::vector<eng::Vec2> path = board ? FindChain(board, m_rng, want) : std::vector<eng::Vec2>();
         if (path.empty()) path = {{Between(0, kW), Between(0, kH)}, {Between(0, kW), Between(0, kH)}};
         host.touchDown(path[0].x, path[0].y);
         for (size_t i = 1; i < path.size(); ++i) host.touchMove(path[i].x, path[i].y);

@@ -10,7 +10,6 @@
 #include "engine/Layer.h"
 #include "engine/Log.h"
 #include "engine/backend/headless/HeadlessHost.h"
-#include "engine/backend/sdl/SdlRenderer.h"
 #include "screens/GameScene.h"
 #include "tests/support/GameWorld.h"
 
@@ -51,11 +50,11 @@ public:
 
     bool launched() const { return m_launched; }
     eng::HeadlessHost& host() { return *m_host; }
-    // One frame, drawn or not (drawing every frame of a long run costs more than the game itself).
-    void frame(bool drawn = true) {
-        eng::Director* director = eng::Director::getInstance();
-        director->setRenderer(drawn ? static_cast<eng::Renderer*>(m_host->renderer()) : nullptr);
-        m_host->frame();
+    // One frame, drawn or not (drawing every frame of a long run costs more than the game itself); dt < 0 is
+    // one frame interval.
+    void frame(bool drawn = true, double dt = -1) {
+        eng::Director::getInstance()->setDrawsEveryFrame(drawn);
+        m_host->frame(dt);
     }
 
     static eng::Scene* Scene() { return eng::Director::getInstance()->getRunningScene(); }
