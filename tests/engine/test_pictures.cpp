@@ -133,7 +133,14 @@ TEST_F(PictureTest, OnlyPngOfSaneSizeIsDecoded) {
         {"cut.png", header(16, 16)},
     };
     for (const auto& c : cases) dir.write(c.name, c.bytes);
-    for (const char* name : {"bitmap.png", "xcf.png", "svg.png", "huge.png", "wide.png", "empty.png", "cut.png"})
+    // A whole picture cut short: its closing chunk is missing, or a chunk claims more bytes than there are.
+    const std::string whole = TempDir::ReadFile(dir.file("sheet.png"));
+    dir.write("no-end.png", whole.substr(0, whole.size() - 12));
+    std::string longChunk = whole;
+    longChunk[33] = '\x7f'; // the first chunk after IHDR claims 2 GB
+    dir.write("long-chunk.png", longChunk);
+    for (const char* name : {"bitmap.png", "xcf.png", "svg.png", "huge.png", "wide.png", "empty.png", "cut.png",
+                             "no-end.png", "long-chunk.png"})
         EXPECT_EQ(TextureCache::getInstance()->addImage(name), nullptr) << name;
     Texture2D* sheet = TextureCache::getInstance()->addImage("sheet.png");
     ASSERT_NE(sheet, nullptr);
