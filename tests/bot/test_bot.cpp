@@ -11,6 +11,7 @@
 #include "engine/backend/headless/HeadlessHost.h"
 #include "screens/GameScene.h"
 #include "screens/LevelLauncher.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/GameWorld.h"
 #include "tests/support/TempDir.h"
 
@@ -26,12 +27,6 @@ namespace {
 
 // A level plays out within this many frames whatever the bot does (ten minutes of play).
 const int kFrameCap = 36000;
-
-BubbleManager* Board() {
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    auto* game = scene ? dynamic_cast<GameScene*>(scene->getChildByTag(GameScene::kTag)) : nullptr;
-    return game ? game->m_manager : nullptr;
-}
 
 // Sees every touch before the game does, without taking it, and checks each link of the chain against the
 // board's rules: the chain's colour, and the new bird no further than the 5 m the board ever reaches from
@@ -55,7 +50,7 @@ public:
 
 private:
     void Look() {
-        BubbleManager* board = Board();
+        BubbleManager* board = GameRun::Board();
         const std::vector<Bubble*> chain =
             board ? std::vector<Bubble*>(board->m_linkList.begin(), board->m_linkList.end()) : std::vector<Bubble*>();
         size_t same = 0;
@@ -126,7 +121,7 @@ Game Play(const std::string& name, int level, unsigned seed, int shotEvery = 0) 
         player->SetRounds(1);
         ChainReferee referee;
         host.setBeforeFrame([&] {
-            if (BubbleManager* m = Board()) game.board = Describe(m);
+            if (BubbleManager* m = GameRun::Board()) game.board = Describe(m);
             player->BeforeFrame();
         });
         EXPECT_TRUE(host.launch(app)) << host.error();

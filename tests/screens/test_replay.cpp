@@ -17,6 +17,7 @@
 #include "engine/backend/headless/HeadlessHost.h"
 #include "screens/GameScene.h"
 #include "screens/LevelLauncher.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/GameWorld.h"
 #include "tests/support/TempDir.h"
 
@@ -30,12 +31,6 @@
 namespace {
 
 const int kFrames = 500;
-
-BubbleManager* BoardOf() {
-    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
-    auto* game = scene ? dynamic_cast<GameScene*>(scene->getChildByTag(GameScene::kTag)) : nullptr;
-    return game ? game->m_manager : nullptr;
-}
 
 // The longest run of same-coloured birds, each around the one before, found greedily from the first bird that
 // has one; pixels of the birds in order.
@@ -111,7 +106,7 @@ Outcome PlayLevel(int level, unsigned seed, int shotEvery = 0) {
                 host.touchDown(320, 284);
                 host.touchUp(320, 284);
             }
-            BubbleManager* m = BoardOf();
+            BubbleManager* m = GameRun::Board();
             // Every 40 frames once the game is released and the birds have settled, the script draws a chain it
             // finds on the board.
             if (m && f >= 260 && f % 40 == 0) {
@@ -128,7 +123,7 @@ Outcome PlayLevel(int level, unsigned seed, int shotEvery = 0) {
                 EXPECT_TRUE(host.screenshot(data.file("shot.png")));
             }
         }
-        if (BubbleManager* m = BoardOf()) run.board = Describe(m);
+        if (BubbleManager* m = GameRun::Board()) run.board = Describe(m);
         eng::Director::destroyInstance();
     }
     GameApp::SetFirstScene(nullptr);
