@@ -65,11 +65,11 @@ def read_levels(resources):
     return {lv: g for lv, g in levels.items() if 1 <= lv <= MAX_LEVEL}
 
 
-def parse_levels(spec, available):
-    if not spec:
+def parse_levels(wanted, available):
+    if not wanted:
         return sorted(available)
     chosen = set()
-    for part in spec.split(","):
+    for part in wanted.split(","):
         part = part.strip()
         try:
             if "-" in part:
@@ -78,7 +78,7 @@ def parse_levels(spec, available):
             elif part:
                 chosen.add(int(part))
         except ValueError:
-            raise SystemExit("playtest: bad level list %r (e.g. 1-10,15)" % spec)
+            raise SystemExit("playtest: bad level list %r (e.g. 1-10,15)" % wanted)
     missing = sorted(chosen - set(available))
     if missing:
         raise SystemExit("playtest: levels %s are not in the table" % missing)
