@@ -15,9 +15,9 @@
 #include "screens/LevelLauncher.h"
 #include "screens/ScreenView.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -74,19 +74,13 @@ Run Play(const std::string& dataDir, long frameLimit, bool draw) {
     return run;
 }
 
-std::string ScratchDir() {
-    char pattern[] = "/tmp/plumtarn-bench-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "/tmp";
-}
-
 void BM_LevelHeadless(benchmark::State& state) {
-    const std::string data = ScratchDir();
+    const TempDir data; // the games' data folder, removed when the run ends
     double played = 0;
     long frames = 0;
     size_t birds = 0;
     for (auto _ : state) {
-        const Run run = Play(data, 60L * 60 * 10, false);
+        const Run run = Play(data.path(), 60L * 60 * 10, false);
         played += run.played;
         frames += run.frames;
         birds = std::max(birds, run.mostBirds);
@@ -99,10 +93,10 @@ void BM_LevelHeadless(benchmark::State& state) {
 BENCHMARK(BM_LevelHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FramesHeadless(benchmark::State& state) {
-    const std::string data = ScratchDir();
+    const TempDir data;
     const bool draw = state.range(0) != 0;
     double frames = 0;
-    for (auto _ : state) frames += double(Play(data, 600, draw).frames);
+    for (auto _ : state) frames += double(Play(data.path(), 600, draw).frames);
     state.counters["frames_per_s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.SetLabel(draw ? "every frame drawn" : "not drawn");
 }
