@@ -18,6 +18,7 @@
 #include "physics/PhysicWorld.h"
 #include "physics/PhysicsSpriteEx.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/RecordedAudio.h"
 #include "tests/support/TempDir.h"
 
 #include <box2d/box2d.h>
@@ -86,14 +87,7 @@ protected:
 
     void TearDown() override { ReleaseGameWorld(); }
 
-    static eng::RecordingAudioBackend* audio() {
-        return static_cast<eng::RecordingAudioBackend*>(eng::AudioEngine::getInstance()->getBackend());
-    }
-    static int CountCalls(const std::string& prefix) {
-        const auto& calls = audio()->calls();
-        return int(std::count_if(calls.begin(), calls.end(),
-                                 [&](const std::string& c) { return c.compare(0, prefix.size(), prefix) == 0; }));
-    }
+    static eng::RecordingAudioBackend* audio() { return RecordedAudio(); }
 
     // Levels are numbered without gaps (a number beyond the row count is never found): rows missing below
     // `d` are filled with walls-only levels.

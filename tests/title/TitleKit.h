@@ -20,6 +20,7 @@
 #include "engine/Texture.h"
 #include "engine/Touch.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/RecordedAudio.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -116,14 +117,7 @@ protected:
         return node->convertToWorldSpace(eng::Vec2(s.width / 2, s.height / 2));
     }
 
-    static eng::RecordingAudioBackend* audio() {
-        return static_cast<eng::RecordingAudioBackend*>(eng::AudioEngine::getInstance()->getBackend());
-    }
-    static int CountCalls(const std::string& prefix) {
-        const auto& calls = audio()->calls();
-        return int(std::count_if(calls.begin(), calls.end(),
-                                 [&](const std::string& c) { return c.compare(0, prefix.size(), prefix) == 0; }));
-    }
+    static eng::RecordingAudioBackend* audio() { return RecordedAudio(); }
 
     TempDir tmp;
     eng::Director* director = nullptr;
