@@ -21,9 +21,10 @@ enum class Language {
     Arabic = 12,
 };
 
-// Who the application is, for what the engine names after it: the window title, the folder of its writable
-// path under the user's data directory, and the environment variable that turns on debugLog (the folder's
-// name in capitals followed by "_DEBUG").
+// Who the application is, for what the engine names after it: the window title (name), the folder of its writable
+// path under the user's data directory, the short name the hosts' messages begin with and their screenshots are
+// named after (folder), and the environment variable that turns on debugLog (the folder's name in capitals
+// followed by "_DEBUG").
 struct AppIdentity {
     std::string name = "Game";
     std::string folder = "game";

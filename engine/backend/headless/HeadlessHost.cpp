@@ -94,7 +94,7 @@ void HeadlessHost::frame(double dt) {
 
 int HeadlessHost::run(Application& app) {
     if (!launch(app)) {
-        std::fprintf(stderr, "plumtarn: %s\n", m_error.c_str());
+        std::fprintf(stderr, "%s: %s\n", Application::identity().folder.c_str(), m_error.c_str());
         return 1;
     }
     long limit = m_options.frames;
@@ -102,7 +102,8 @@ int HeadlessHost::run(Application& app) {
     Director* d = Director::getInstance();
     while (m_frames < limit && !m_quit && !d->isEnded()) frame();
     if (!m_options.screenshot.empty() && !screenshot(m_options.screenshot)) {
-        std::fprintf(stderr, "plumtarn: cannot write the screenshot %s\n", m_options.screenshot.c_str());
+        std::fprintf(stderr, "%s: cannot write the screenshot %s\n", Application::identity().folder.c_str(),
+                     m_options.screenshot.c_str());
         return 1;
     }
     return 0;

@@ -29,6 +29,9 @@ namespace eng {
 
 namespace {
 
+// The name the host's messages begin with: the application's short name.
+const char* self() { return Application::identity().folder.c_str(); }
+
 class WindowHost : public Host {
 public:
     WindowHost(const HostOptions& options, SDL_Window* window, SDL_Renderer* renderer, bool vsync)
@@ -60,7 +63,7 @@ public:
         std::string audioError;
         m_mixer = MixerAudioBackend::open(audioError);
         if (m_mixer) AudioEngine::getInstance()->setBackend(m_mixer);
-        else std::fprintf(stderr, "plumtarn: no sound (%s)\n", audioError.c_str());
+        else std::fprintf(stderr, "%s: no sound (%s)\n", self(), audioError.c_str());
         View::getInstance()->setFrameSize(float(w), float(h));
         Director* d = Director::getInstance();
         d->setRenderer(&m_renderer);
@@ -98,16 +101,17 @@ public:
     }
 
 private:
+    // The application's short name and the moment: "game-20250101-120000.png".
     static std::string screenshotName() {
-        char name[64];
+        char stamp[32];
         std::time_t t = std::time(nullptr);
-        std::strftime(name, sizeof name, "plumtarn-%Y%m%d-%H%M%S.png", std::localtime(&t));
-        return name;
+        std::strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S.png", std::localtime(&t));
+        return Application::identity().folder + stamp;
     }
 
     void saveScreenshot(const std::string& path) {
-        if (m_renderer.saveScreenshot(path.c_str())) std::printf("plumtarn: screenshot saved to %s\n", path.c_str());
-        else std::fprintf(stderr, "plumtarn: cannot save the screenshot %s\n", path.c_str());
+        if (m_renderer.saveScreenshot(path.c_str())) std::printf("%s: screenshot saved to %s\n", self(), path.c_str());
+        else std::fprintf(stderr, "%s: cannot save the screenshot %s\n", self(), path.c_str());
     }
 
     // Without vsync, sleep to about 60 frames a second.
@@ -130,7 +134,7 @@ private:
     bool startRecording(int w, int h) {
         m_record = std::fopen(m_options.record.c_str(), "w");
         if (!m_record) {
-            std::fprintf(stderr, "plumtarn: cannot write the recording %s\n", m_options.record.c_str());
+            std::fprintf(stderr, "%s: cannot write the recording %s\n", self(), m_options.record.c_str());
             return false;
         }
         HostOptions session = m_options;
@@ -143,9 +147,8 @@ private:
         session.width = w;
         session.height = h;
         if (session.lang.empty()) session.lang = Application::getLanguageCode();
-        std::fprintf(m_record,
-                     "# A Plumtarn session recorded in a window. Replay: plumtarn --headless --script FILE\n%s\n",
-                     scriptOptionsLine(session).c_str());
+        std::fprintf(m_record, "# A %s session recorded in a window. Replay: %s --headless --script FILE\n%s\n",
+                     Application::identity().name.c_str(), self(), scriptOptionsLine(session).c_str());
         return true;
     }
 
