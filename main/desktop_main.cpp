@@ -10,6 +10,7 @@
 #include "engine/Texture.h"
 #include "engine/backend/headless/HeadlessHost.h"
 #include "engine/backend/sdl/WindowHost.h"
+#include "platform/DesktopCalls.h"
 #include "platform/ObjCalls.h"
 #include "screens/InitWorld.h"
 #include "screens/LevelLauncher.h"
@@ -94,8 +95,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     eng::applyCommonOptions(options, argv[0]);
-    // No game services on the desktop: the ranking button shows the player's own best scores.
-    ObjCalls::SetLocalLeaderboard(&LocalBoard::Show);
+    // The desktop answers the bridge: links in the browser, the account's name, and (no game services) the
+    // ranking button shows the player's own best scores.
+    static DesktopCalls desktop(&LocalBoard::Show);
+    ObjCalls::SetHost(&desktop);
     // The game opens on the splash; --level starts that level at once instead.
     if (level > 0) GameApp::SetFirstScene([level] { return CreateLevelScene(level); });
     else GameApp::SetFirstScene(&InitWorld::scene);

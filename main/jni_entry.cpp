@@ -1,17 +1,20 @@
-// The native side of the engine's Java host: the library's load hook and the entry points the engine's Java
-// renderer (class com.Velmora.engine.EngineRenderer) calls on its rendering thread. That thread holds the GL
-// context the host made; the game draws into it with the OpenGL ES renderer and sounds through the host's class
-// com.Velmora.engine.EngineSound (engine/backend/java/JavaAudio.h).
+// The native side of the engine's Java host: the library's load hook (the VM for the engine, the bridge's Java
+// answers installed) and the entry points the engine's Java renderer (class com.Velmora.engine.EngineRenderer)
+// calls on its rendering thread. That thread holds the GL context the host made; the game draws into it with the
+// OpenGL ES renderer and sounds through the host's class com.Velmora.engine.EngineSound
+// (engine/backend/java/JavaAudio.h).
 #include "app/GameApp.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
-#include "engine/Jni.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Touch.h"
 #include "engine/backend/gles/GlesRenderer.h"
 #include "engine/backend/java/JavaAudio.h"
+#include "engine/backend/java/Jni.h"
 #include "engine/backend/sdl/SdlCodecs.h"
+#include "platform/ObjCalls.h"
+#include "platform/java/JavaCalls.h"
 #include "screens/InitWorld.h"
 
 #include <dlfcn.h>
@@ -70,6 +73,9 @@ extern "C" {
 
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     eng::jni::setJavaVM(vm);
+    // Before anything of the host runs: its activity's onCreate already calls the bridge.
+    static JavaCalls java;
+    ObjCalls::SetHost(&java);
     eng::FileUtils::getInstance()->setArchiveDirectory(libraryFolder());
     return JNI_VERSION_1_4;
 }

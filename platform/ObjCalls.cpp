@@ -1,19 +1,18 @@
 #include "platform/ObjCalls.h"
 
-#include "engine/Jni.h"
-#include "engine/System.h"
 #include "engine/Utf8.h"
+#include "platform/ObjCallsHost.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
 
-#ifndef PLUMTARN_UNITY_ADS_ID
-#error "the ad and store settings come from the build"
+#ifndef PLUMTARN_STORE_DEV_URL
+#error "the store settings come from the build"
 #endif
 
 namespace {
-
-const char kClass[] = "com/Velmora/ObjCalls";
 
 // Module state; lives until the process ends.
 char g_packageName[256] = {};
@@ -24,104 +23,38 @@ std::string g_deviceId;
 std::string g_playerId;
 std::string g_playerName;
 ObjCalls::Clock g_clock = nullptr;
-ObjCalls::LocalLeaderboard g_localLeaderboard = nullptr;
+ObjCallsHost* g_host = nullptr;
 
 std::time_t Now() { return g_clock ? g_clock() : std::time(nullptr); }
 
-// With a Java VM the Java host answers every call, also the ones it lacks a method for; without one the
-// desktop answers.
-bool OnDesktop() { return eng::jni::getJavaVM() == nullptr; }
-
-// Looks the static method up (each time: the host may not have every method) and runs fn with it; the call's
-// Java exception, if any, is cleared.
-template <typename Fn>
-bool WithMethod(const char* name, const char* signature, Fn fn) {
-    return eng::jni::withStaticMethod(kClass, name, signature, fn);
+// The installed host, or one that lacks every method.
+ObjCallsHost& Host() {
+    static ObjCallsHost none;
+    return g_host ? *g_host : none;
 }
 
-void CallVoid(const char* name) {
-    WithMethod(name, "()V", [](JNIEnv* env, jclass cls, jmethodID m) { env->CallStaticVoidMethod(cls, m); });
-}
-
-void CallBool(const char* name, bool value) {
-    WithMethod(name, "(Z)V", [value](JNIEnv* env, jclass cls, jmethodID m) {
-        env->CallStaticVoidMethod(cls, m, static_cast<jboolean>(value ? JNI_TRUE : JNI_FALSE));
-    });
-}
-
-void CallInt(const char* name, int value) {
-    WithMethod(name, "(I)V", [value](JNIEnv* env, jclass cls, jmethodID m) {
-        env->CallStaticVoidMethod(cls, m, static_cast<jint>(value));
-    });
-}
-
-int CallReturningInt(const char* name, int fallback) {
-    int result = fallback;
-    WithMethod(name, "()I", [&result](JNIEnv* env, jclass cls, jmethodID m) {
-        result = env->CallStaticIntMethod(cls, m);
-        if (env->ExceptionCheck()) result = 0;
-    });
-    return result;
-}
-
-// Replaces cache with the method's string; false (cache untouched) when the method is missing.
-bool FetchString(const char* name, std::string& cache) {
-    return WithMethod(name, "()Ljava/lang/String;", [&cache](JNIEnv* env, jclass cls, jmethodID m) {
-        auto text = static_cast<jstring>(env->CallStaticObjectMethod(cls, m));
-        if (env->ExceptionCheck()) env->ExceptionClear();
-        cache.clear();
-        if (!text) return;
-        if (const char* chars = env->GetStringUTFChars(text, nullptr)) {
-            cache = chars;
-            env->ReleaseStringUTFChars(text, chars);
-        }
-        env->DeleteLocalRef(text);
-    });
-}
-
-// A Java string made from text; null text gives a null reference.
-jstring NewString(JNIEnv* env, const char* text) { return text ? env->NewStringUTF(text) : nullptr; }
-
-void DeleteString(JNIEnv* env, jstring s) {
-    if (s) env->DeleteLocalRef(s);
-}
-
-void CallString(const char* name, const char* text) {
-    WithMethod(name, "(Ljava/lang/String;)V", [text](JNIEnv* env, jclass cls, jmethodID m) {
-        jstring s = NewString(env, text);
-        env->CallStaticVoidMethod(cls, m, s);
-        DeleteString(env, s);
-    });
-}
-
-void CallIntStringInt(const char* name, int a, const char* text, int b) {
-    WithMethod(name, "(ILjava/lang/String;I)V", [a, text, b](JNIEnv* env, jclass cls, jmethodID m) {
-        jstring s = NewString(env, text);
-        env->CallStaticVoidMethod(cls, m, static_cast<jint>(a), s, static_cast<jint>(b));
-        DeleteString(env, s);
-    });
-}
-
-void CopyPackageName(JNIEnv* env, jstring name) {
-    if (!name) {
-        ObjCalls::SetPackageName("");
-        return;
-    }
-    const char* chars = env->GetStringUTFChars(name, nullptr);
-    ObjCalls::SetPackageName(chars ? chars : "");
-    if (chars) env->ReleaseStringUTFChars(name, chars);
+// Replaces cache with the host's answer; the cache stays as it was when the host lacks the method.
+void Fetch(std::optional<std::string> answer, std::string& cache) {
+    if (answer) cache = std::move(*answer);
 }
 
 } // namespace
 
-void ObjCalls::SetClock(Clock clock) { g_clock = clock; }
+void ObjCalls::SetHost(ObjCallsHost* host) { g_host = host; }
 
-void ObjCalls::SetLocalLeaderboard(LocalLeaderboard show) { g_localLeaderboard = show; }
+void ObjCalls::SetClock(Clock clock) { g_clock = clock; }
 
 void ObjCalls::SetPackageName(const char* name) {
     // Cut where a whole character ends: a name cut inside a character would not be UTF-8 any more.
     const std::string kept = eng::utf8Prefix(name ? name : "", sizeof g_packageName - 1);
     std::memcpy(g_packageName, kept.c_str(), kept.size() + 1);
+}
+
+void ObjCalls::onCreate(const char* packageName, bool isTablet) {
+    SetPackageName(packageName);
+    g_tablet = isTablet;
+    AuthenticateLocalUser();
+    ADS_Init();
 }
 
 void ObjCalls::Reset() {
@@ -133,6 +66,7 @@ void ObjCalls::Reset() {
     g_playerId.clear();
     g_playerName.clear();
     g_clock = nullptr;
+    g_host = nullptr;
 }
 
 const char* ObjCalls::GetPackageName() { return g_packageName; }
@@ -145,140 +79,78 @@ bool ObjCalls::IsGameCenterAvailable() { return true; }
 
 void ObjCalls::CheckAppUpdate(bool) {}
 
-void ObjCalls::AuthenticateLocalUser() { CallVoid("onGameCenterInit"); }
+void ObjCalls::AuthenticateLocalUser() { Host().onGameCenterInit(); }
 
+// The banner always sits at position code 8, the medium ad at 4.
 void ObjCalls::ADS_Init() {
     g_lastInterstitial = Now();
-    CallVoid("onADS_Init");
-    WithMethod("onAdmobInit", "(IIZ)V", [](JNIEnv* env, jclass cls, jmethodID m) {
-        env->CallStaticVoidMethod(cls, m, jint(8), jint(0), jboolean(JNI_FALSE));
-    });
-    CallInt("onMediumAdsInit", 4);
+    Host().onADS_Init();
+    Host().onAdmobInit(8, 0, false);
+    Host().onMediumAdsInit(4);
 }
 
-void ObjCalls::AdsBannerInit(int /*position*/, int offset, bool flag) {
-    // The banner always sits at position code 8.
-    WithMethod("onAdmobInit", "(IIZ)V", [offset, flag](JNIEnv* env, jclass cls, jmethodID m) {
-        env->CallStaticVoidMethod(cls, m, jint(8), static_cast<jint>(offset),
-                                  static_cast<jboolean>(flag ? JNI_TRUE : JNI_FALSE));
-    });
-}
+void ObjCalls::AdsBannerInit(int /*position*/, int offset, bool flag) { Host().onAdmobInit(8, offset, flag); }
 
-void ObjCalls::AdsBannerShutdown() { CallVoid("onAdmobShutdown"); }
+void ObjCalls::AdsBannerShutdown() { Host().onAdmobShutdown(); }
 
 void ObjCalls::AdsBannerVisibled(bool visible) {
     g_bannerVisible = visible; // kept even when the host lacks the method
-    CallBool("onAdmobVisibled", visible);
+    Host().onAdmobVisibled(visible);
 }
 
 bool ObjCalls::AdsBannerIsVisibled() { return g_bannerVisible; }
 
-void ObjCalls::MediumAdsInit(int /*position*/) { CallInt("onMediumAdsInit", 4); }
+void ObjCalls::MediumAdsInit(int /*position*/) { Host().onMediumAdsInit(4); }
 
-void ObjCalls::MediumAdsShutdown() { CallVoid("onMediumAdsShutdown"); }
+void ObjCalls::MediumAdsShutdown() { Host().onMediumAdsShutdown(); }
 
-void ObjCalls::MediumAdsVisibled(bool visible) { CallBool("onMediumAdsVisibled", visible); }
+void ObjCalls::MediumAdsVisibled(bool visible) { Host().onMediumAdsVisibled(visible); }
 
 void ObjCalls::ADS_ShowInterstitial(int wait) {
     if (Now() < g_lastInterstitial + wait) return; // too soon since the last one
     // Nothing cached yet: the wait is left alone so the next call asks again.
     if (!ADS_HasInterstitialCached()) return;
-    CallVoid("onCB_Show");
+    Host().onCB_Show();
     g_lastInterstitial = Now();
 }
 
-bool ObjCalls::ADS_HasInterstitialCached() { return CallReturningInt("onCB_HasCache", 0) == 1; }
+bool ObjCalls::ADS_HasInterstitialCached() { return Host().onCB_HasCache() == 1; }
 
 void ObjCalls::ADS_ResetInterstitialWaittime() { g_lastInterstitial = Now(); }
 
-void ObjCalls::SleepEnabled(bool enabled) { CallBool("onSleepEnabled", enabled); }
+void ObjCalls::SleepEnabled(bool enabled) { Host().onSleepEnabled(enabled); }
 
-void ObjCalls::OpenURL(const char* url) {
-    if (!OnDesktop()) CallString("onCallOpenUrl", url);
-    else if (url) eng::openLink(url);
-}
+void ObjCalls::OpenURL(const char* url) { Host().onCallOpenUrl(url); }
 
-void ObjCalls::SendMailTo(const char* first, const char* second) {
-    WithMethod("onSendMail", "(Ljava/lang/String;Ljava/lang/String;)V",
-               [first, second](JNIEnv* env, jclass cls, jmethodID m) {
-                   jstring a = NewString(env, first);
-                   jstring b = NewString(env, second);
-                   env->CallStaticVoidMethod(cls, m, a, b);
-                   DeleteString(env, a);
-                   DeleteString(env, b);
-               });
-}
+void ObjCalls::SendMailTo(const char* first, const char* second) { Host().onSendMail(first, second); }
 
 const char* ObjCalls::GetDeviceID() {
-    FetchString("getUniquePsuedoID", g_deviceId);
+    Fetch(Host().getUniquePsuedoID(), g_deviceId);
     return g_deviceId.c_str();
 }
 
-int ObjCalls::RequestReview() { return CallReturningInt("onRequestReview", 0) == 1 ? 1 : 0; }
+int ObjCalls::RequestReview() { return Host().onRequestReview() == 1 ? 1 : 0; }
 
 const char* ObjCalls::GetPlayerID() {
-    FetchString("onGetPlayerID", g_playerId);
+    Fetch(Host().onGetPlayerID(), g_playerId);
     return g_playerId.empty() ? nullptr : g_playerId.c_str();
 }
 
 const char* ObjCalls::GetPlayerName() {
-    if (OnDesktop()) g_playerName = eng::accountName();
-    else FetchString("onGetPlayerName", g_playerName);
+    Fetch(Host().onGetPlayerName(), g_playerName);
     return g_playerName.empty() ? nullptr : g_playerName.c_str();
 }
 
-void ObjCalls::CloseGameCenter() { CallVoid("onCloseGameCenter"); }
+void ObjCalls::CloseGameCenter() { Host().onCloseGameCenter(); }
 
-void ObjCalls::ShowAchievement() { CallVoid("onShowAchievement"); }
+void ObjCalls::ShowAchievement() { Host().onShowAchievement(); }
 
-void ObjCalls::ShowLeaderboard() {
-    if (!OnDesktop()) CallVoid("onShowLeaderboards");
-    else if (g_localLeaderboard) g_localLeaderboard();
-}
+void ObjCalls::ShowLeaderboard() { Host().onShowLeaderboards(); }
 
-void ObjCalls::ReportScore(int score, const char* boardId) { CallIntStringInt("onReportScore", score, boardId, 0); }
+void ObjCalls::ReportScore(int score, const char* boardId) { Host().onReportScore(score, boardId, 0); }
 
 void ObjCalls::ReportAchievement(int value, const char* achievementId) {
-    CallIntStringInt("onReportAchievement", value, achievementId, 1);
+    Host().onReportAchievement(value, achievementId, 1);
 }
 
 void ObjCalls::ShowMoreApps() { OpenURL(PLUMTARN_STORE_DEV_URL PLUMTARN_STORE_DEV_ID); }
-
-extern "C" {
-
-JNIEXPORT void JNICALL Java_com_Velmora_ObjCalls_onCreate(JNIEnv* env, jclass, jstring packageName, jboolean isTablet) {
-    CopyPackageName(env, packageName);
-    g_tablet = isTablet != 0;
-    ObjCalls::AuthenticateLocalUser();
-    ObjCalls::ADS_Init();
-}
-
-JNIEXPORT void JNICALL Java_com_Velmora_ObjCalls_SetPackageName(JNIEnv* env, jclass, jstring packageName) {
-    CopyPackageName(env, packageName);
-}
-
-JNIEXPORT jstring JNICALL Java_com_Velmora_ObjCalls_GetUnityAdsID(JNIEnv* env, jclass) {
-    return env->NewStringUTF(PLUMTARN_UNITY_ADS_ID);
-}
-
-JNIEXPORT jstring JNICALL Java_com_Velmora_ObjCalls_GetAdmobAppID(JNIEnv* env, jclass) {
-    return env->NewStringUTF(PLUMTARN_ADMOB_APP_ID);
-}
-
-JNIEXPORT jstring JNICALL Java_com_Velmora_ObjCalls_GetAdmobID(JNIEnv* env, jclass) {
-    return env->NewStringUTF(PLUMTARN_ADMOB_BANNER_ID);
-}
-
-JNIEXPORT jstring JNICALL Java_com_Velmora_ObjCalls_GetAdmobFS(JNIEnv* env, jclass) {
-    return env->NewStringUTF(PLUMTARN_ADMOB_FS_ID);
-}
-
-JNIEXPORT jstring JNICALL Java_com_Velmora_ObjCalls_GetAdmobReward(JNIEnv* env, jclass) {
-    return env->NewStringUTF(""); // no rewarded-video unit
-}
-
-JNIEXPORT jint JNICALL Java_com_Velmora_ObjCalls_GetRewardVideoEnabled(JNIEnv*, jclass) { return 0; }
-
-JNIEXPORT jint JNICALL Java_com_Velmora_ObjCalls_GetInterstitialEnabled(JNIEnv*, jclass) { return 1; }
-
-} // extern "C"

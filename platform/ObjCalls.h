@@ -1,10 +1,12 @@
 #pragma once
-// The one bridge between the core and the Java host (class com/Velmora/ObjCalls): ads, game services, review,
-// links, mail and the package name. With a Java VM every call goes to Java. Without one (the desktop) the
-// desktop answers what it can: links open through the host's link handler, the player's name is the account's,
-// the leaderboard is the local one the game installs; every other call is a no-op with its default result.
+// The one bridge between the core and its host (on Android the Java class com/Velmora/ObjCalls): ads, game
+// services, review, links, mail and the package name. Each operation keeps the bridge's own values (the package
+// name, the tablet flag, the banner flag, the interstitial wait, the fetched strings) and calls the host that is
+// installed (ObjCallsHost): on Android each call becomes the Java method of its name; the desktop answers links,
+// the player's name and the leaderboard. With no host installed every call is a no-op with its default result.
 #include <ctime>
-#include <jni.h>
+
+class ObjCallsHost;
 
 class ObjCalls {
 public:
@@ -46,28 +48,16 @@ public:
 
     // Keeps at most 255 bytes of the name (what the Java side's calls do), never half a character.
     static void SetPackageName(const char* name);
-    // Every value the bridge keeps back to its start, as in a new process.
+    // What the host does once when it starts (the Java host's onCreate): records the package name and the
+    // tablet flag, signs in and starts the ads.
+    static void onCreate(const char* packageName, bool isTablet);
+    // Every value the bridge keeps back to its start, as in a new process (no host installed).
     static void Reset();
 
-    // What the leaderboard button shows without a Java VM; null shows nothing.
-    using LocalLeaderboard = void (*)();
-    static void SetLocalLeaderboard(LocalLeaderboard show);
+    // The host that answers every call (not owned; it outlives the calls); null installs none.
+    static void SetHost(ObjCallsHost* host);
 
     // The clock of the interstitial wait; null restores the C library's time. Tests drive it.
     using Clock = std::time_t (*)();
     static void SetClock(Clock clock);
 };
-
-// Called by the Java host.
-extern "C" {
-JNIEXPORT void JNICALL Java_com_Velmora_ObjCalls_onCreate(JNIEnv* env, jclass cls, jstring packageName,
-                                                          jboolean isTablet);
-JNIEXPORT void JNICALL Java_com_Velmora_ObjCalls_SetPackageName(JNIEnv* env, jclass cls, jstring packageName);
-JNIEXPORT jstring JNICALL Java_com_Velmora_ObjCalls_GetUnityAdsID(JNIEnv* env, jclass cls);
-JNIEXPORT jstring JNICALL Java_com_Velmora_ObjCalls_GetAdmobAppID(JNIEnv* env, jclass cls);
-JNIEXPORT jstring JNICALL Java_com_Velmora_ObjCalls_GetAdmobID(JNIEnv* env, jclass cls);
-JNIEXPORT jstring JNICALL Java_com_Velmora_ObjCalls_GetAdmobFS(JNIEnv* env, jclass cls);
-JNIEXPORT jstring JNICALL Java_com_Velmora_ObjCalls_GetAdmobReward(JNIEnv* env, jclass cls);
-JNIEXPORT jint JNICALL Java_com_Velmora_ObjCalls_GetRewardVideoEnabled(JNIEnv* env, jclass cls);
-JNIEXPORT jint JNICALL Java_com_Velmora_ObjCalls_GetInterstitialEnabled(JNIEnv* env, jclass cls);
-}

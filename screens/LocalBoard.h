@@ -13,7 +13,7 @@ public:
     static constexpr int kColumns = 3;
 
     // Opens the board over the running scene, unless it is already open. The bridge calls it for the
-    // leaderboard button (ObjCalls::SetLocalLeaderboard).
+    // leaderboard button on the desktop (DesktopCalls).
     static void Show();
     // A board for the progress as it is now; null when its dialog cannot be built.
     static LocalBoard* create(const std::string& playerName);

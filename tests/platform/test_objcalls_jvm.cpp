@@ -1,10 +1,11 @@
 // The bridge under a real JVM: the test class com.Velmora.ObjCalls records what the core calls and calls the
 // core's exports as the host would; com.Velmora.engine.EngineSound records what the Java audio backend plays.
 #include "platform/ObjCalls.h"
+#include "platform/java/JavaCalls.h"
 
-#include "engine/Jni.h"
 #include "engine/System.h"
 #include "engine/backend/java/JavaAudio.h"
+#include "engine/backend/java/Jni.h"
 #include "tests/support/GameWorld.h"
 #include "tests/support/TempDir.h"
 
@@ -79,6 +80,7 @@ struct Bridge : ::testing::Test {
     void SetUp() override {
         ASSERT_NE(g_vm, nullptr);
         eng::jni::setJavaVM(g_vm);
+        ObjCalls::SetHost(&m_java); // as the library's load hook does
         ObjCalls::SetClock(&TestClock);
         CallJava("reset", "()V");
         ASSERT_FALSE(g_env->ExceptionCheck());
@@ -120,6 +122,8 @@ struct Bridge : ::testing::Test {
         g_env->SetStaticObjectField(g_class, g_env->GetStaticFieldID(g_class, field, "Ljava/lang/String;"), s);
         if (s) g_env->DeleteLocalRef(s);
     }
+    JavaCalls m_java;
+
     static void HostCreate(const std::string& packageName, bool tablet) {
         jstring s = g_env->NewStringUTF(packageName.c_str());
         CallJava("hostCreate", "(Ljava/lang/String;Z)V", s, static_cast<jboolean>(tablet));
@@ -256,14 +260,10 @@ TEST_F(Bridge, CallsCarryTheirArguments) {
     EXPECT_TRUE(ObjCalls::IsGameCenterAvailable());
 }
 
-int g_localBoards = 0;
-void CountLocalBoard() { ++g_localBoards; }
-
+// The Java host answers links and the player's name itself: nothing goes to the engine's link handler.
 TEST_F(Bridge, WithAJavaHostTheDesktopAnswersNothing) {
     std::vector<std::string> opened;
     eng::setLinkHandler([&](const std::string& url) { opened.push_back(url); });
-    g_localBoards = 0;
-    ObjCalls::SetLocalLeaderboard(&CountLocalBoard);
     SetString("playerName", "Robin");
     ObjCalls::OpenURL("https://example.org");
     ObjCalls::ShowMoreApps();
@@ -275,8 +275,6 @@ TEST_F(Bridge, WithAJavaHostTheDesktopAnswersNothing) {
     ASSERT_NE(name, nullptr);
     EXPECT_STREQ(name, "Robin");
     EXPECT_EQ(opened, std::vector<std::string>{});
-    EXPECT_EQ(g_localBoards, 0);
-    ObjCalls::SetLocalLeaderboard(nullptr);
     eng::setLinkHandler(nullptr);
 }
 

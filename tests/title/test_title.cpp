@@ -3,6 +3,7 @@
 #include "tests/title/TitleKit.h"
 
 #include "engine/Menu.h"
+#include "platform/DesktopCalls.h"
 #include "platform/ObjCalls.h"
 #include "screens/AlertLayer.h"
 #include "screens/GameScene.h"
@@ -279,7 +280,8 @@ TEST_F(StartLayerTest, BackKeyOpensOneExitDialogClosesTheListAndWaitsDuringALeve
 // Without game services the ranking button shows the local board: every completed level with its best score,
 // the total, under the player's name; OK closes it, and a second press while it is up opens no second one.
 TEST_F(StartLayerTest, RankingShowsTheLocalBoardOfCompletedLevels) {
-    ObjCalls::SetLocalLeaderboard(&LocalBoard::Show);
+    DesktopCalls desktop(&LocalBoard::Show);
+    ObjCalls::SetHost(&desktop);
     PlayerInfo::share()->records[0] = {true, 1200, 0};
     PlayerInfo::share()->records[1] = {true, 0, 0}; // completed with no score: still listed
     PlayerInfo::share()->records[4] = {true, 3400, 0};
@@ -324,7 +326,7 @@ TEST_F(StartLayerTest, RankingShowsTheLocalBoardOfCompletedLevels) {
     ASSERT_EQ(rowsHolder->getChildrenCount(), 1u);
     EXPECT_EQ(static_cast<eng::LabelTTF*>(rowsHolder->getChildren()[0])->getString(),
               "Win a level and its best score shows here.");
-    ObjCalls::SetLocalLeaderboard(nullptr);
+    ObjCalls::SetHost(nullptr);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "engine/backend/java/JavaAudio.h"
 
 #include "engine/FileUtils.h"
-#include "engine/Jni.h"
 #include "engine/Log.h"
+#include "engine/backend/java/Jni.h"
 
 #include <algorithm>
 

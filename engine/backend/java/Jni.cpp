@@ -1,4 +1,4 @@
-#include "engine/Jni.h"
+#include "engine/backend/java/Jni.h"
 
 namespace eng {
 namespace jni {

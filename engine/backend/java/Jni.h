@@ -1,7 +1,7 @@
 #pragma once
-// What the core needs of the Java Native Interface: the Java VM pointer handed over at load time, an
-// environment for the current thread, and static method lookup. Without a VM (the desktop) every lookup fails
-// and callers fall back to their default results.
+// The engine's support for a Java host: the Java VM pointer its library load hook hands over, an environment
+// for the current thread, and static method lookup, for the backends and the bridge that call into Java (the
+// engine core knows no Java). Without a VM every lookup fails and callers fall back to their default results.
 #include <jni.h>
 
 namespace eng {

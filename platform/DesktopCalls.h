@@ -1,0 +1,19 @@
+#pragma once
+// The bridge's host on the desktop, where there are no ads and no game services: links open through the engine's
+// link handler (the window's browser; a headless run keeps them), the player's name is the account's, and the
+// leaderboard is the local one the game gives. Every other call is a no-op with its default result.
+#include "platform/ObjCallsHost.h"
+
+class DesktopCalls : public ObjCallsHost {
+public:
+    // What the leaderboard button shows; null shows nothing.
+    using LocalLeaderboard = void (*)();
+    explicit DesktopCalls(LocalLeaderboard localLeaderboard = nullptr) : m_localLeaderboard(localLeaderboard) {}
+
+    void onCallOpenUrl(const char* url) override;
+    std::optional<std::string> onGetPlayerName() override;
+    void onShowLeaderboards() override;
+
+private:
+    LocalLeaderboard m_localLeaderboard;
+};
