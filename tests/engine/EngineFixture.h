@@ -5,7 +5,7 @@
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
-#include "tests/support/GameWorld.h"
+#include "tests/support/EngineWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ protected:
         director->runWithScene(scene);
         frame(); // the scene enters
     }
-    void TearDown() override { ReleaseGameWorld(); }
+    void TearDown() override { ReleaseEngineWorld(); }
     void frame(double dt = 1.0 / 60) { director->mainLoop(dt); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();

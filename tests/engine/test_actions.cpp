@@ -2,8 +2,6 @@
 
 #include "engine/Action.h"
 
-#include <SDL.h>
-
 namespace {
 
 using namespace eng;

@@ -5,7 +5,7 @@
 #include "engine/Application.h"
 #include "engine/FileUtils.h"
 #include "engine/ZipArchive.h"
-#include "tests/support/GameWorld.h"
+#include "tests/support/EngineWorld.h"
 
 #include <sys/stat.h>
 
@@ -32,7 +32,7 @@ protected:
                   {"Data/empty.txt", ""}},
                  "Pl8mT4rn");
     }
-    void TearDown() override { ReleaseGameWorld(); }
+    void TearDown() override { ReleaseEngineWorld(); }
     TempDir dir;
     FileUtils* files = nullptr;
     std::string zipPath;

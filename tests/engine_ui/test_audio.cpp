@@ -4,7 +4,7 @@
 
 #include "engine/Audio.h"
 #include "engine/backend/sdl/MixerAudio.h"
-#include "tests/support/GameWorld.h"
+#include "tests/support/EngineWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ protected:
     }
     void TearDown() override {
         backend.reset();
-        ReleaseGameWorld();
+        ReleaseEngineWorld();
     }
     TempDir dir;
     std::unique_ptr<MixerAudioBackend> backend;

@@ -4,7 +4,7 @@
 
 #include "engine/Action.h"
 #include "engine/Label.h"
-#include "tests/support/GameWorld.h"
+#include "tests/support/EngineWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ protected:
         TestFont::write(dir, "fonts", "test");
         FileUtils::getInstance()->setResourceRoot(dir.path());
     }
-    void TearDown() override { ReleaseGameWorld(); }
+    void TearDown() override { ReleaseEngineWorld(); }
     LabelBMFont* make(const char* text, float width = 0, TextAlignment a = TextAlignment::Left) {
         return LabelBMFont::create(text, "fonts/test.fnt", width, a);
     }
@@ -252,7 +252,7 @@ protected:
         FileUtils::getInstance()->setResourceRoot(dir.path());
         if (LabelTTF::defaultFontPath().empty()) GTEST_SKIP() << "no default TrueType font installed";
     }
-    void TearDown() override { ReleaseGameWorld(); }
+    void TearDown() override { ReleaseEngineWorld(); }
     // Columns that hold a visible pixel: first and last.
     static std::pair<int, int> inkColumns(LabelTTF* l) {
         Texture2D* t = l->getTexture();

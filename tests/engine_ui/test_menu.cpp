@@ -4,7 +4,7 @@
 
 #include "engine/Action.h"
 #include "engine/Menu.h"
-#include "tests/support/GameWorld.h"
+#include "tests/support/EngineWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ protected:
         a = addItem(100, 100, "a");
         b = addItem(300, 100, "b");
     }
-    void TearDown() override { ReleaseGameWorld(); }
+    void TearDown() override { ReleaseEngineWorld(); }
 
     // A 100 × 50 item centred on (x, y) that records its activations.
     MenuItem* addItem(float x, float y, const std::string& name) {

@@ -4,7 +4,7 @@
 
 #include "engine/Scale9Sprite.h"
 #include "engine/backend/sdl/SdlRenderer.h"
-#include "tests/support/GameWorld.h"
+#include "tests/support/EngineWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ protected:
         });
         FileUtils::getInstance()->setResourceRoot(dir.path());
     }
-    void TearDown() override { ReleaseGameWorld(); }
+    void TearDown() override { ReleaseEngineWorld(); }
     TempDir dir;
 };
 

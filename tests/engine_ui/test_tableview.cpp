@@ -5,7 +5,7 @@
 #include "engine/Layer.h"
 #include "engine/TableView.h"
 #include "engine/backend/sdl/SdlRenderer.h"
-#include "tests/support/GameWorld.h"
+#include "tests/support/EngineWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ protected:
         director.scene->addChild(table);
         director.frame();
     }
-    void TearDown() override { ReleaseGameWorld(); }
+    void TearDown() override { ReleaseEngineWorld(); }
 
     std::vector<unsigned> shown() const {
         std::vector<unsigned> out;
