@@ -85,7 +85,8 @@ JNIEXPORT void JNICALL Java_com_Velmora_engine_EngineRenderer_nativeInit(JNIEnv*
     eng::Director* director = eng::Director::getInstance();
     if (director->getView()) {
         // The context was lost and made again while the process lived. Our textures keep their pixels, so the
-        // renderer's own objects are what must be made again; then the game is told.
+        // renderer's own objects are what must be made again; the running scene carries on. The host's
+        // "event_come_to_foreground" is still posted, for whoever listens: nothing in the game needs to.
         useCurrentContext(w, h);
         setSurfaceSize(w, h);
         eng::NotificationCenter::getInstance()->postNotification("event_come_to_foreground");
