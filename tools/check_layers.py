@@ -2,7 +2,7 @@
 """Fails when a file of the layers breaks the house's include rules, and says which rule each line breaks.
 
 The layers and the folders that may name a platform are read from the root CMakeLists.txt (PLUMTARN_LAYERS,
-PLUMTARN_PLATFORM_FOLDERS), the one place they are written. A folder includes its own headers and those of the
+PLUMTARN_PLATFORM_FOLDERS), the one place they are written, and so is the product's name (its project()). A folder includes its own headers and those of the
 layers below it, by folder ("engine/Node.h"), and nothing else:
 
   - no include with ".." in it, or by absolute path: those walk around each library's include path;
@@ -21,7 +21,6 @@ import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 PLATFORM_HEADER = re.compile(r"^(SDL2?/|SDL(_\w+)?\.h$|GL/|GLES\d*/|EGL/|KHR/|jni(_md)?\.h$|android/|emscripten)")
-PRODUCT = re.compile(r"plumtarn", re.IGNORECASE)
 SOURCES = (".h", ".cpp")
 
 
@@ -39,9 +38,11 @@ def read_house(root):
         text = f.read()
     layers = cmake_list(text, "PLUMTARN_LAYERS")
     platform = cmake_list(text, "PLUMTARN_PLATFORM_FOLDERS")
-    if not layers or platform is None:
-        raise SystemExit("check_layers: CMakeLists.txt sets no PLUMTARN_LAYERS or PLUMTARN_PLATFORM_FOLDERS")
-    return [layer.split() for layer in layers], [p.rstrip("/") + "/" for p in platform]
+    product = re.search(r"^\s*project\(\s*(\w+)", text, re.MULTILINE)
+    if not layers or platform is None or not product:
+        raise SystemExit("check_layers: CMakeLists.txt sets no project, PLUMTARN_LAYERS or PLUMTARN_PLATFORM_FOLDERS")
+    return ([layer.split() for layer in layers], [p.rstrip("/") + "/" for p in platform],
+            re.compile(re.escape(product.group(1)), re.IGNORECASE))
 
 
 def include_problems(root, rel, folder, level, header, quoted, platform):
@@ -68,7 +69,7 @@ def include_problems(root, rel, folder, level, header, quoted, platform):
         yield f"includes the platform header {header}: only {', '.join(platform)} name a platform"
 
 
-def file_problems(root, rel, folder, level, platform):
+def file_problems(root, rel, folder, level, platform, product):
     with open(os.path.join(root, rel), encoding="utf-8") as f:
         lines = f.readlines()
     for number, line in enumerate(lines, 1):
@@ -76,7 +77,7 @@ def file_problems(root, rel, folder, level, platform):
         if m:
             for problem in include_problems(root, rel, folder, level, m.group(2), m.group(1) == '"', platform):
                 yield f"{rel}:{number}: {problem}"
-        if folder == "engine" and PRODUCT.search(line):
+        if folder == "engine" and product.search(line):
             yield f"{rel}:{number}: the engine names the product: it knows none, the game gives its identity " \
                   f"(Application::setIdentity)"
 
@@ -109,7 +110,7 @@ def picture_problems(root, layers):
 
 
 def problems(root):
-    layers, platform = read_house(root)
+    layers, platform, product = read_house(root)
     level = {folder: n for n, layer in enumerate(layers) for folder in layer}
     for folder in level:
         for base, dirs, files in os.walk(os.path.join(root, folder)):
@@ -117,7 +118,7 @@ def problems(root):
             for name in sorted(files):
                 if name.endswith(SOURCES):
                     rel = os.path.relpath(os.path.join(base, name), root).replace(os.sep, "/")
-                    yield from file_problems(root, rel, folder, level, platform)
+                    yield from file_problems(root, rel, folder, level, platform, product)
     yield from picture_problems(root, layers)
 
 
