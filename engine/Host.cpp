@@ -115,13 +115,20 @@ bool parseHostOptions(int argc, char** argv, const std::vector<std::string>& gam
     return true;
 }
 
-std::string hostUsage(const char* program, const std::string& gameFlagsHelp) {
-    std::ostringstream s;
-    s << "usage: " << program
-      << " [--headless] [--window WxH] [--frames N] [--script FILE] [--screenshot FILE] [--record FILE]"
-         " [--data-dir DIR] [--resources DIR] [--lang CODE] [--seed N]"
-      << gameFlagsHelp << " [--help]";
-    return s.str();
+const std::vector<HelpItem>& hostOptionsHelp() {
+    static const std::vector<HelpItem> options = {
+        {"--headless", "run without a window; draw only the frames asked for"},
+        {"--window WxH", "the window's size (headless: the surface's, 640x1136)"},
+        {"--frames N", "stop after N frames"},
+        {"--script FILE", "play the input events of a script (headless)"},
+        {"--screenshot FILE", "write the last frame to FILE as PNG"},
+        {"--record FILE", "write the session in a window as a script to replay"},
+        {"--data-dir DIR", "keep the progress in DIR instead of the data folder"},
+        {"--resources DIR", "read loose resource files from DIR before the archive"},
+        {"--lang CODE", "the language: en, zh_CN, zh_TW, ... (default: locale)"},
+        {"--seed N", "seed every random choice with N, so runs repeat"},
+    };
+    return options;
 }
 
 void applyCommonOptions(const HostOptions& options, const char* argv0) {

@@ -32,10 +32,17 @@ struct HostOptions {
 };
 
 // Parses the command line. gameFlagsWithValue names the game's own flags (each takes one value). False with a
-// message for an unknown flag or a bad value; helpRequested is set for --help.
+// message for an unknown flag or a bad value; helpRequested is set for --help (or -h).
 bool parseHostOptions(int argc, char** argv, const std::vector<std::string>& gameFlagsWithValue, HostOptions& out,
                       std::string& error, bool& helpRequested);
-std::string hostUsage(const char* program, const std::string& gameFlagsHelp);
+
+// One line of a help screen: what is named ("--window WxH", a key, a file) and what it is or does.
+struct HelpItem {
+    std::string term;
+    std::string text;
+};
+// The options parseHostOptions takes (but --help), as a program's help lists them.
+const std::vector<HelpItem>& hostOptionsHelp();
 
 // Applies the options every host shares: writable path, loose resources, language, seed, archive folder.
 void applyCommonOptions(const HostOptions& options, const char* argv0);

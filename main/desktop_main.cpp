@@ -10,6 +10,7 @@
 #include "engine/Texture.h"
 #include "engine/backend/headless/HeadlessHost.h"
 #include "engine/backend/sdl/WindowHost.h"
+#include "main/Help.h"
 #include "platform/DesktopCalls.h"
 #include "platform/ObjCalls.h"
 #include "screens/InitWorld.h"
@@ -22,10 +23,10 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
-const char kGameFlagsHelp[] = " [--level N] [--report FILE] [--bot greedy|random|human] [--rounds N]";
 // A headless bot run without --frames stops after ten minutes of game time, should the bot never finish.
 const long kBotFrameLimit = 60L * 60 * 10;
 
@@ -48,14 +49,18 @@ std::string botNames() {
 int main(int argc, char** argv) {
     eng::HostOptions options;
     std::string error;
-    bool help = false;
-    auto usage = [&] { return eng::hostUsage(argv[0], kGameFlagsHelp); };
-    if (!eng::parseHostOptions(argc, argv, {"--level", "--report", "--bot", "--rounds"}, options, error, help)) {
+    bool helpAsked = false;
+    const help::Page page = help::GamePage();
+    auto usage = [&] { return help::Usage(page); };
+    std::vector<std::string> gameFlags; // the game's own flags ("--level"), as its help lists them
+    for (const eng::HelpItem& option : help::GameOptions())
+        gameFlags.push_back(option.term.substr(0, option.term.find(' ')));
+    if (!eng::parseHostOptions(argc, argv, gameFlags, options, error, helpAsked)) {
         std::fprintf(stderr, "plumtarn: %s\n%s\n", error.c_str(), usage().c_str());
         return 2;
     }
-    if (help) {
-        std::printf("%s\n", usage().c_str());
+    if (helpAsked) {
+        std::fputs(help::Text(page).c_str(), stdout);
         return 0;
     }
     // A recorded session replays with the settings it was played with, unless the command line says otherwise.

@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -51,6 +53,23 @@ TEST(HostOptionsTest, FlagsAndBadValues) {
         HostOptions x;
         EXPECT_FALSE(parse(args, x, error)) << args[0];
         EXPECT_FALSE(error.empty());
+    }
+}
+
+// The help lists the options the parser takes: each one, with a value of the kind its help names, parses.
+TEST(HostOptionsTest, EveryOptionTheHelpListsParses) {
+    const std::map<std::string, std::string> samples = {
+        {"WxH", "320x480"}, {"N", "3"}, {"FILE", "x.txt"}, {"DIR", "d"}, {"CODE", "en"}};
+    ASSERT_FALSE(hostOptionsHelp().empty());
+    for (const HelpItem& option : hostOptionsHelp()) {
+        std::vector<std::string> args;
+        std::istringstream words(option.term);
+        for (std::string w; words >> w;) args.push_back(samples.count(w) ? samples.at(w) : w);
+        ASSERT_LE(args.size(), 2u) << option.term;
+        HostOptions o;
+        std::string error;
+        EXPECT_TRUE(parse(args, o, error)) << option.term << ": " << error;
+        EXPECT_FALSE(option.text.empty());
     }
 }
 
