@@ -1,6 +1,7 @@
 # Front door: `make play` and `make test` do all the set-up on a fresh Debian machine.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+DEB_BUILD  ?= build-deb
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS       ?=
 PREFIX     ?= /usr/local
@@ -11,7 +12,7 @@ FUZZ_SECONDS ?= 300
 SOAK_ROUNDS ?= 4
 
 .PHONY: all deps build play test test-fast asan-build test-asan fuzz soak assets bench playtest format install package \
-  screenshots clean
+  deb deb-check screenshots clean
 
 all: build
 
@@ -60,13 +61,25 @@ soak: asan-build
 assets: deps
 	sh tools/gen_all.sh
 
-# Installs the game under PREFIX: bin/plumtarn, share/plumtarn/Resources.zip, the desktop entry and the icons.
+# Installs the game under PREFIX as Debian's games policy has it: games/plumtarn, share/games/plumtarn/Resources.zip,
+# the manual page, the menu entry, the AppStream metadata and the icons.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# A Debian package of the same files, in $(BUILD)/package/.
-package: build
-	cmake --build $(BUILD) --target package
+# The Debian packages plumtarn and plumtarn-dbgsym from debian/ (Debian's build and hardening flags, no tests or
+# benchmarks), built by dpkg-buildpackage in a copy of the checkout under $(DEB_BUILD)/, where they land. Installs
+# only what the package build needs.
+deb:
+	@sh scripts/install-deps.sh deb
+	sh tools/build_deb.sh $(DEB_BUILD) $(JOBS)
+
+# The same packages: the Debian package is the one package the game has.
+package: deb
+
+# Installs the built package in a fresh Debian 12 root (debootstrap under /tmp, as root), plays it there and purges
+# it; `make test` runs the same check on the packages its own run builds.
+deb-check: deb
+	sh tests/package/debootstrap_check.sh $(DEB_BUILD)
 
 # Regenerates the pictures under docs/ from the headless scripts in docs/scripts/.
 screenshots: build
@@ -86,4 +99,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD)

@@ -105,7 +105,9 @@ bool FileUtils::addArchive(const std::string& name, const std::string& password)
         candidates.push_back(name);
     } else {
         candidates.push_back(joinPath(m_archiveDirectory, name));
-        candidates.push_back(joinPath(m_archiveDirectory + "/../share/" + Application::identity().folder, name));
+        const std::string& folder = Application::identity().folder;
+        candidates.push_back(joinPath(m_archiveDirectory + "/../share/games/" + folder, name));
+        candidates.push_back(joinPath(m_archiveDirectory + "/../share/" + folder, name));
     }
     std::unique_ptr<ZipArchive> archive;
     for (const auto& path : candidates) {

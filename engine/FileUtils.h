@@ -25,8 +25,9 @@ public:
     const std::string& getResourceRoot() const { return m_resourceRoot; }
 
     // Where archives named without a folder are looked for (the host sets the executable's folder): there, as
-    // in a build tree, then in the data folder an installation keeps beside it, ../share/<the application's
-    // folder>, wherever the installation's prefix is.
+    // in a build tree, then in the data folder an installation keeps beside it, wherever its prefix is:
+    // ../share/games/<the application's folder> (a game installed as Debian's games policy has it, from
+    // games/) or ../share/<the application's folder> (from bin/).
     void setArchiveDirectory(const std::string& dir) { m_archiveDirectory = dir; }
     const std::string& getArchiveDirectory() const { return m_archiveDirectory; }
 

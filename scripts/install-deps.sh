@@ -1,9 +1,18 @@
 #!/bin/sh
-# Installs every Debian package Plumtarn needs to build, test, play and regenerate its content.
+# Installs every Debian package Plumtarn needs to build, test, play and regenerate its content; with the
+# argument "deb", only what `make deb` needs: dpkg-dev and the Build-Depends of debian/control.
 # Safe to run again: when everything is present it returns at once without touching apt.
 set -eu
 
-PACKAGES="
+cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = deb ]; then
+  if command -v dpkg-checkbuilddeps >/dev/null 2>&1 && dpkg-checkbuilddeps debian/control 2>/dev/null; then
+    exit 0
+  fi
+  PACKAGES="dpkg-dev"
+else
+  PACKAGES="
 build-essential cmake pkg-config
 libbox2d-dev libsqlcipher-dev libtinyxml2-dev zlib1g-dev libminizip-dev
 libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
@@ -16,7 +25,9 @@ xdg-utils
 fonts-wqy-microhei fonts-comic-neue fonts-dejavu-core
 lame sox
 python3 python3-pil
+dpkg-dev debhelper lintian appstream man-db debootstrap
 "
+fi
 
 missing=""
 for p in $PACKAGES; do
@@ -27,11 +38,11 @@ for p in $PACKAGES; do
   esac
 done
 
-if [ -z "$missing" ]; then
+if [ -z "$missing" ] && [ "${1:-}" != deb ]; then
   exit 0
 fi
 
-echo "install-deps: installing$missing"
+echo "install-deps: installing$missing${1:+ and the build dependencies of debian/control}"
 if [ "$(id -u)" -eq 0 ]; then
   SUDO=""
 elif command -v sudo >/dev/null 2>&1; then
@@ -43,5 +54,11 @@ fi
 
 export DEBIAN_FRONTEND=noninteractive
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
-# shellcheck disable=SC2086
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+if [ -n "$missing" ]; then
+  # shellcheck disable=SC2086
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
+fi
+if [ "${1:-}" = deb ]; then
+  # The source package's own list of what it needs to build (apt reads debian/control in this folder).
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --no-install-recommends ./
+fi

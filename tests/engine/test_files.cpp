@@ -108,28 +108,36 @@ TEST_F(FilesTest, TruncatedOrCorruptArchivesFailCleanly) {
     EXPECT_FALSE(zip.read("Data/level.csv", out));
 }
 
-// The build tree keeps the archive next to the executable, an installation in share/<the application's
-// folder> beside bin/: both are tried, in that order, and a broken archive in the first does not hide a good
-// one in the second.
+// The build tree keeps the archive next to the executable; an installation in share/games/<the application's
+// folder> beside games/ (Debian's games policy) or in share/<folder> beside bin/. Each is tried, in that order,
+// and a broken archive in the first does not hide a good one further on.
 TEST_F(FilesTest, ArchivesAreFoundNextToTheExecutableOrInTheInstalledDataFolder) {
     const eng::AppIdentity saved = eng::Application::identity();
-    eng::Application::setIdentity({"Birds", "birds"});
-    const std::string bin = dir.file("prefix/bin");
-    dir.write("prefix/bin/.keep", "");
-    dir.write("prefix/share/birds/Resources.zip", TempDir::ReadFile(zipPath));
-    files->setArchiveDirectory(bin);
-    ASSERT_TRUE(files->addArchive("Resources.zip", "Pl8mT4rn"));
-    EXPECT_EQ(files->getContents("Data/EN/StringEN.txt"), "Key=Text\n");
+    const struct {
+        const char* exeFolder;
+        const char* archive;
+    } layouts[] = {{"games-prefix/games", "games-prefix/share/games/birds/Resources.zip"},
+                   {"bin-prefix/bin", "bin-prefix/share/birds/Resources.zip"}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.archive);
+        eng::Application::setIdentity({"Birds", "birds"});
+        const std::string exeFolder = dir.file(layout.exeFolder);
+        dir.write(std::string(layout.exeFolder) + "/.keep", "");
+        dir.write(layout.archive, TempDir::ReadFile(zipPath));
+        files->setArchiveDirectory(exeFolder);
+        ASSERT_TRUE(files->addArchive("Resources.zip", "Pl8mT4rn"));
+        EXPECT_EQ(files->getContents("Data/EN/StringEN.txt"), "Key=Text\n");
 
-    files->removeAllArchives();
-    dir.write("prefix/bin/Resources.zip", "not an archive");
-    ASSERT_TRUE(files->addArchive("Resources.zip", "Pl8mT4rn"));
-    EXPECT_EQ(files->getContents("Data/EN/StringEN.txt"), "Key=Text\n");
+        files->removeAllArchives();
+        dir.write(std::string(layout.exeFolder) + "/Resources.zip", "not an archive");
+        ASSERT_TRUE(files->addArchive("Resources.zip", "Pl8mT4rn"));
+        EXPECT_EQ(files->getContents("Data/EN/StringEN.txt"), "Key=Text\n");
 
-    files->removeAllArchives();
-    eng::Application::setIdentity({"Fish", "fish"}); // another application's data folder is not looked in
-    EXPECT_FALSE(files->addArchive("Resources.zip", "Pl8mT4rn"));
-    EXPECT_FALSE(files->isFileExist("Data/EN/StringEN.txt"));
+        files->removeAllArchives();
+        eng::Application::setIdentity({"Fish", "fish"}); // another application's data folder is not looked in
+        EXPECT_FALSE(files->addArchive("Resources.zip", "Pl8mT4rn"));
+        EXPECT_FALSE(files->isFileExist("Data/EN/StringEN.txt"));
+    }
     eng::Application::setIdentity(saved);
 }
 
