@@ -18,7 +18,7 @@ const char* const g_bubbleFrameNames[kBubbleColorCount] = {
     "Bird_06.png", "bubble_6.png", "bubble_7.png", "bubble_8.png",
 };
 
-Bubble::Bubble(PhysicWorld* world) : GameObj(OBJ_BALL), m_world(world) {}
+Bubble::Bubble(PhysicWorld* world) : BodyObj(OBJ_BALL, world) {}
 
 b2Body* Bubble::getBody() const { return m_sprite ? m_sprite->m_body : nullptr; }
 
@@ -68,20 +68,6 @@ void Bubble::Create(int& tag, std::string frameName, bool star) {
     circle.m_radius = kRadius;
     m_fixture = AttachFixture(body, &circle, 0.0f);
     PhysicWorld::SetGameObj(m_fixture, this);
-}
-
-void Bubble::Destroy() {
-    if (!m_world || !m_world->m_world || !m_sprite) return;
-    if (b2Body* body = m_sprite->m_body) {
-        if (m_fixture) DetachFixture(body, m_fixture);
-        m_world->m_world->DestroyBody(body);
-        m_sprite->setPhysicsBody(nullptr);
-    }
-    m_fixture = nullptr;
-    // The sprite may still be fading; it must not lead back to a bird that is about to be deleted.
-    m_sprite->setUserData(nullptr);
-    m_sprite->removeFromParentAndCleanup(true);
-    m_sprite = nullptr;
 }
 
 eng::Vec2 Bubble::getPosition() const {

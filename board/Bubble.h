@@ -11,8 +11,6 @@ namespace eng {
 class Node;
 }
 class PhysicWorld;
-class PhysicsSpriteEx;
-class b2Fixture;
 class b2Body;
 
 // An index into g_bubbleFrameNames; 9 is no colour (a bird not yet coloured, or no chain being drawn).
@@ -33,7 +31,7 @@ constexpr int kBubbleColorCount = 9;
 // Sprite-frame names of the birds, by colour.
 extern const char* const g_bubbleFrameNames[kBubbleColorCount];
 
-class Bubble : public GameObj {
+class Bubble : public BodyObj {
 public:
     static constexpr float kRadius = 1.5f; // metres
 
@@ -44,8 +42,7 @@ public:
     // Builds body, circle and sprite (tag `tag`, then the counter moves on by one). A star bird wears a star
     // and is drawn at 0.8 scale, but collides like any other bird.
     virtual void Create(int& tag, std::string frameName, bool star);
-    // Removes fixture, body and sprite; the object stays for its owner to delete. Safe to call twice.
-    void Destroy() override;
+    // Destroy() is the one of BodyObj: fixture, body and sprite go, the object stays for its owner to delete.
 
     // Body position in pixels; (0, 0) without a sprite or body.
     eng::Vec2 getPosition() const;
@@ -78,10 +75,8 @@ public:
 
     b2Body* getBody() const;
 
-    PhysicWorld* m_world = nullptr;      // not owned
-    b2Fixture* m_fixture = nullptr;      // the circle; owned by the body
-    PhysicsSpriteEx* m_sprite = nullptr; // a child of the game layer, which keeps it alive
-    eng::Vec2 m_pinPos;                  // pixels; (0, 0) means not pinned
+    // m_world, m_fixture (the circle) and m_sprite come from BodyObj.
+    eng::Vec2 m_pinPos; // pixels; (0, 0) means not pinned
     BUBBLE_COLOR m_bubbleColor = BUBBLE_COLOR_NONE;
     std::set<int> m_links; // tags of the birds linked to this one
     std::string m_frameName;

@@ -1,6 +1,7 @@
 #pragma once
-// The base of everything on the board that has a body in the physics world, and the type ids that decide,
-// pair by pair, which contacts the solver may resolve.
+// The base of everything on the board that has a body in the physics world, the base the birds and the debris
+// share (one body of their own, drawn by a sprite that follows it), and the type ids that decide, pair by pair,
+// which contacts the solver may resolve.
 
 // Type ids index a 10 x 10 table of contact handlers; a value outside 0 ... 9 counts as no game object at all.
 enum GameObjType {
@@ -48,4 +49,23 @@ private:
         static unsigned long long next = 0;
         return ++next;
     }
+};
+
+class PhysicWorld;
+class PhysicsSpriteEx;
+class b2Fixture;
+
+// A game object with one body of its own, one fixture on it and a sprite of the game layer that follows it: a
+// bird (Bubble) or a piece of debris (Parts).
+class BodyObj : public GameObj {
+public:
+    BodyObj(int type, PhysicWorld* world) : GameObj(type), m_world(world) {}
+
+    // Removes fixture, body and sprite; the object stays for its owner to delete. Safe to call twice, and a
+    // no-op once the world is gone.
+    void Destroy() override;
+
+    PhysicWorld* m_world = nullptr;      // not owned
+    b2Fixture* m_fixture = nullptr;      // owned by the body
+    PhysicsSpriteEx* m_sprite = nullptr; // a child of the game layer, which keeps it alive
 };

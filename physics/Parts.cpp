@@ -8,7 +8,7 @@
 
 #include <box2d/box2d.h>
 
-Parts::Parts(PhysicWorld* world) : GameObj(OBJ_PARTS), m_world(world) {}
+Parts::Parts(PhysicWorld* world) : BodyObj(OBJ_PARTS, world) {}
 
 void Parts::Create(float x, float y, const char* frame, int /*kind*/) {
     if (!frame || !*frame) return;
@@ -56,16 +56,4 @@ void Parts::Deading() {
         body->ApplyForce(b2Vec2(0.0f, kThrowForce), body->GetWorldCenter(), true);
     }
     m_sprite->runAction(eng::Spawn::create(eng::ScaleTo::create(0.5f, 2.0f), eng::FadeOut::create(0.5f)));
-}
-
-void Parts::Destroy() {
-    if (!m_world || !m_world->m_world || !m_sprite) return;
-    if (b2Body* body = m_sprite->m_body) {
-        if (m_fixture) DetachFixture(body, m_fixture);
-        m_world->m_world->DestroyBody(body);
-        m_sprite->setPhysicsBody(nullptr);
-    }
-    m_fixture = nullptr;
-    m_sprite->removeFromParentAndCleanup(true);
-    m_sprite = nullptr;
 }
