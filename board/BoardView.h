@@ -2,6 +2,7 @@
 // What a player can see of a board, as a read-only snapshot: the birds in the container with their colour and
 // star mark, the chain being drawn, the boss and the level's goal. Positions are pixels of the game layer
 // (y up), where the birds are drawn. Nothing here can change the board.
+#include "board/LevelRules.h"
 #include "data/GoalType.h"
 #include "engine/Types.h"
 
@@ -23,7 +24,7 @@ struct BoardSeen {
     std::vector<int> chain;      // ids of the chained (tinted) birds, first touched first
     float birdRadius = 0;        // pixels
     GoalType goal = GoalType::None;
-    int result = 0; // 0 playing, 1 won, 2 lost
+    LevelResult result = LevelResult::Playing;
     int starsLeft = 0;
     bool boss = false; // the boss is on the screen
     eng::Vec2 bossPosition;

@@ -63,7 +63,7 @@ void BubbleManager::UpdateBoss(float dt) {
     eng::Node* boss = layer->getChildByTag(kBossTag);
     if (!boss) {
         // Once the level is decided, a boss that has faded away does not come back.
-        if (m_result != 0) return;
+        if (m_result != LevelResult::Playing) return;
         SprX_Manager* cache = SprX_Manager::Share();
         boss = cache ? cache->GetSprX("Boss.SCML", "Boss") : nullptr;
         // Without its animation the boss is an invisible node, so that the level can still be won.

@@ -64,7 +64,7 @@ b2Body* BubbleManager::GetBall(const b2Vec2& point) {
 
 // Once the level is decided no chain is drawn or burst: the score the level ended with is the one it keeps.
 bool BubbleManager::MouseDown(const b2Vec2& point) {
-    if (!m_world || !m_world->m_world || m_result != 0) return false;
+    if (!m_world || !m_world->m_world || m_result != LevelResult::Playing) return false;
     b2Body* body = nullptr;
     Bubble* bird = Pick(point, &body);
     if (!body) return false;
@@ -80,7 +80,7 @@ bool BubbleManager::MouseDown(const b2Vec2& point) {
 }
 
 bool BubbleManager::MouseMove(const b2Vec2& point) {
-    if (!m_world || !m_world->m_world || m_result != 0) return false;
+    if (!m_world || !m_world->m_world || m_result != LevelResult::Playing) return false;
     b2Body* body = nullptr;
     Bubble* bird = Pick(point, &body);
     if (!body) return false;
@@ -122,7 +122,7 @@ bool BubbleManager::MouseMove(const b2Vec2& point) {
 }
 
 bool BubbleManager::MouseUp(const b2Vec2& /*point*/) {
-    if (m_result == 0 && m_linkList.size() >= static_cast<size_t>(kShortestBurst)) Burst();
+    if (m_result == LevelResult::Playing && m_linkList.size() >= static_cast<size_t>(kShortestBurst)) Burst();
     CancelLink();
     return false;
 }

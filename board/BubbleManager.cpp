@@ -60,50 +60,15 @@ bool BubbleManager::initBoard(int level) {
     // The colour indexes a nine-entry table through rand() mod m_colorCount.
     m_colorCount = std::clamp<int>(data->bubbles, 1, kBubbleColorCount);
 
-    if (data->init_func == 2) CreateCollectStage(this, data->bubble_base, float(data->min_add), float(data->max_add));
-    else if (data->init_func == 1) CreateTimerStage(this, data->bubble_base, data->interval, float(data->add_count));
-
-    const GoalType goal = GoalTypeOf(data->check_func);
-    switch (goal) {
-    case GoalType::Birds:
-        CheckBubbleCollector(this, data->collect, 0);
-        m_checkFunc = UpdateBubbleCollector;
+    switch (SpawnModeOf(data->init_func)) {
+    case SpawnMode::AfterBurst:
+        CreateCollectStage(this, data->bubble_base, float(data->min_add), float(data->max_add));
         break;
-    case GoalType::Stars:
-        CheckStarCollector(this, data->star_level, 0);
-        m_checkFunc = UpdateStarCollector;
-        break;
-    case GoalType::TimedBirds:
-        CheckTimeBubbleCollector(this, data->dead_sec, data->collect);
-        m_checkFunc = UpdateTimeBubbleCollector;
-        break;
-    case GoalType::TimedStars:
-        CheckTimeStarCollector(this, data->star_level, data->dead_sec);
-        m_checkFunc = UpdateTimeStarCollector;
-        break;
-    case GoalType::Boss1:
-        CheckBoss1Collector(this, data->hp, data->star_level);
-        m_checkFunc = UpdateBoss1Collector;
-        break;
-    case GoalType::Boss2:
-        CheckBoss2Collector(this, data->hp, data->star_level);
-        m_checkFunc = UpdateBoss2Collector;
-        break;
-    case GoalType::Boss3:
-        CheckBoss3Collector(this, data->hp, data->star_level);
-        m_checkFunc = UpdateBoss3Collector;
-        break;
-    case GoalType::StarBoss:
-        CheckBoss4Collector(this, data->hp, data->star_level);
-        m_checkFunc = UpdateBoss4Collector;
-        break;
-    case GoalType::Boss5:
-        CheckBoss5Collector(this, data->hp, data->star_level);
-        m_checkFunc = UpdateBoss5Collector;
-        break;
-    case GoalType::None: return true;
+    case SpawnMode::Timed: CreateTimerStage(this, data->bubble_base, data->interval, float(data->add_count)); break;
+    case SpawnMode::None: break;
     }
-    m_checkType = goal;
+    // A check_func outside 1 ... 9 leaves the board without a goal: the level neither wins nor loses.
+    SetGoal(GoalTypeOf(data->check_func), *data);
     return true;
 }
 
@@ -157,7 +122,7 @@ void BubbleManager::update(float dt) {
     if (m_world) m_world->Step(dt);
     BubbleExplode(dt);
     if (IsBoss(m_checkType)) UpdateBoss(dt);
-    if (m_result != 0) return;
+    if (m_result != LevelResult::Playing) return;
 
     // Falling birds push pinned ones during the step; put them back.
     for (Bubble* bird : m_starBubbles) {
@@ -173,7 +138,7 @@ void BubbleManager::update(float dt) {
 
     if (m_checkFunc) m_result = m_checkFunc(this, dt);
     // A finger still down when the level ends lets go of nothing.
-    if (m_result != 0) CancelLink();
+    if (m_result != LevelResult::Playing) CancelLink();
 }
 
 Bubble* BubbleManager::GetRandomBubble() {

@@ -4,6 +4,7 @@
 // runs the level's goal once per frame and, in boss levels, moves the boss and strikes it with lightning.
 // The game layer reads the published counters (m_score, m_result, sizes of m_bubbles and m_starBubbles, ...).
 #include "board/Bubble.h"
+#include "board/LevelRules.h"
 #include "data/GoalType.h"
 #include "engine/Types.h"
 
@@ -19,6 +20,7 @@ class Node;
 } // namespace eng
 class Border;
 class GameObj;
+struct Level_Data;
 class PhysicWorld;
 class BubbleManager;
 
@@ -39,20 +41,22 @@ struct BoardCounters {
     float m_deadSec = 0; // the time limit of timed levels
     float m_timer = 0;   // seconds played (timed levels) or the boss clock (boss levels)
     int m_bossHp = 0;
-    int m_result = 0; // 0 playing, 1 won, 2 lost
+    LevelResult m_result = LevelResult::Playing;
     int m_overflow = 200;
 };
 
 // Everything else a level sets up and runs on: the spawner, the chain's colour, the boss's walk. Reset with
 // the counters.
 struct BoardRules {
-    // A level's goal function: 0 go on, 1 won, 2 lost.
-    typedef int (*CheckFunc)(class BubbleManager* manager, float dt);
+    // A level's goal function: the level goes on (Playing), is won or is lost.
+    typedef LevelResult (*CheckFunc)(class BubbleManager* manager, float dt);
+    // A goal's setter: stores the goal's parameters, two numbers of the level's row.
+    typedef bool (*GoalSetter)(class BubbleManager* manager, int first, int second);
     static constexpr int kFirstBirdTag = 1000;
     int m_tagCounter = kFirstBirdTag;
     BUBBLE_COLOR m_linkColor = BUBBLE_COLOR_NONE;
     CheckFunc m_checkFunc = nullptr;
-    int m_initFunc = 0; // spawn mode: 0 none, 1 timed, 2 after each burst
+    SpawnMode m_initFunc = SpawnMode::None;
     float m_interval = 0;
     int m_addCount = 0;
     int m_minAdd = 0, m_maxAdd = 0;
@@ -116,26 +120,34 @@ public:
     static int ChainScore(int n);
 
     // --- goals and spawning ---
+    // Every goal type is a setter and a goal function; the table of them, indexed by GoalType, is in
+    // BubbleGoals.cpp. The nine types have five behaviours: free birds, take stars, each of them against the
+    // clock, and beat the boss. Goals with the same behaviour share one function under their own names.
     static bool CreateTimerStage(BubbleManager* manager, int base, float interval, float addCount);
     static bool CreateCollectStage(BubbleManager* manager, int base, float minAdd, float maxAdd);
     static bool CheckBubbleCollector(BubbleManager* manager, int collect, int ignored);
     static bool CheckStarCollector(BubbleManager* manager, int starLevel, int ignored);
     static bool CheckTimeBubbleCollector(BubbleManager* manager, int deadSec, int collect);
     static bool CheckTimeStarCollector(BubbleManager* manager, int starLevel, int deadSec);
-    static bool CheckBoss1Collector(BubbleManager* manager, int hp, int starLevel);
-    static bool CheckBoss2Collector(BubbleManager* manager, int hp, int starLevel);
-    static bool CheckBoss3Collector(BubbleManager* manager, int hp, int starLevel);
+    // Bosses 1, 2, 3 and 5: their hit points; the star level is not used.
+    static bool CheckBossCollector(BubbleManager* manager, int hp, int starLevel);
+    static constexpr GoalSetter CheckBoss1Collector = CheckBossCollector;
+    static constexpr GoalSetter CheckBoss2Collector = CheckBossCollector;
+    static constexpr GoalSetter CheckBoss3Collector = CheckBossCollector;
+    static constexpr GoalSetter CheckBoss5Collector = CheckBossCollector;
+    // Boss 4: its hit points and the star layout whose birds hurt it.
     static bool CheckBoss4Collector(BubbleManager* manager, int hp, int starLevel);
-    static bool CheckBoss5Collector(BubbleManager* manager, int hp, int starLevel);
-    static int UpdateBubbleCollector(BubbleManager* manager, float dt);
-    static int UpdateStarCollector(BubbleManager* manager, float dt);
-    static int UpdateTimeBubbleCollector(BubbleManager* manager, float dt);
-    static int UpdateTimeStarCollector(BubbleManager* manager, float dt);
-    static int UpdateBoss1Collector(BubbleManager* manager, float dt);
-    static int UpdateBoss2Collector(BubbleManager* manager, float dt);
-    static int UpdateBoss3Collector(BubbleManager* manager, float dt);
-    static int UpdateBoss4Collector(BubbleManager* manager, float dt);
-    static int UpdateBoss5Collector(BubbleManager* manager, float dt);
+    static LevelResult UpdateBubbleCollector(BubbleManager* manager, float dt);
+    static LevelResult UpdateStarCollector(BubbleManager* manager, float dt);
+    static LevelResult UpdateTimeBubbleCollector(BubbleManager* manager, float dt);
+    static LevelResult UpdateTimeStarCollector(BubbleManager* manager, float dt);
+    // Every boss is won when its hit points are gone.
+    static LevelResult UpdateBossCollector(BubbleManager* manager, float dt);
+    static constexpr CheckFunc UpdateBoss1Collector = UpdateBossCollector;
+    static constexpr CheckFunc UpdateBoss2Collector = UpdateBossCollector;
+    static constexpr CheckFunc UpdateBoss3Collector = UpdateBossCollector;
+    static constexpr CheckFunc UpdateBoss4Collector = UpdateBossCollector;
+    static constexpr CheckFunc UpdateBoss5Collector = UpdateBossCollector;
     void UpdateBase(float dt);
     void CreateStarLevel(int id);
 
@@ -172,5 +184,7 @@ private:
     void Burst();
     eng::Node* Boss() const;
     void AimBoss(eng::Node* boss);
-    static int CheckCommon(BubbleManager* manager, float dt, bool won, bool timed);
+    // The goal of a level row, by the goal table: its setter's parameters, its goal function and type.
+    void SetGoal(GoalType goal, const Level_Data& data);
+    static LevelResult CheckCommon(BubbleManager* manager, float dt, bool won, bool timed);
 };

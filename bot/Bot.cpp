@@ -111,7 +111,7 @@ void Bot::BeforeFrame() {
     case ScreenSeen::Card::Rules: Press(screen.play); break;
     case ScreenSeen::Card::Playing: Play(screen); break;
     case ScreenSeen::Card::Result:
-        if (screen.board.result == 1 && screen.next.enabled) Press(screen.next);
+        if (screen.board.result == LevelResult::Won && screen.next.enabled) Press(screen.next);
         else Press(screen.replay);
         break;
     default:
@@ -131,7 +131,7 @@ void Bot::Press(const ButtonSeen& button) {
 }
 
 void Bot::Play(const ScreenSeen& screen) {
-    if (screen.board.result != 0) {
+    if (screen.board.result != LevelResult::Playing) {
         if (m_finger) Release(screen.board.chain, true);
         return;
     }

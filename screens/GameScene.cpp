@@ -126,7 +126,7 @@ void GameScene::SetGravity(float x, float y) {
 
 void GameScene::didAccelerate(const eng::Acceleration& a) {
     m_accel = eng::Vec2(static_cast<float>(a.x), static_cast<float>(a.y));
-    if (!World() || m_manager->m_result != 0 || m_shakeEffect >= 0) return;
+    if (!World() || m_manager->m_result != LevelResult::Playing || m_shakeEffect >= 0) return;
     const double x = a.x;
     if (x > 0.25) SetGravity(static_cast<float>(80 + 20 * x), -60);
     else if (x < -0.25) SetGravity(static_cast<float>(-80 + 20 * x), -60);
@@ -149,15 +149,15 @@ void GameScene::update(float dt) {
     UpdateLine();
     RandomBallFlash();
     if (!m_manager) return;
-    if (m_manager->m_result == 0) m_timePlayed += dt;
+    if (m_manager->m_result == LevelResult::Playing) m_timePlayed += dt;
     m_manager->update(dt);
 
-    if (m_manager->m_result != 0) {
+    if (m_manager->m_result != LevelResult::Playing) {
         // Repeated every frame until the update stops: the birds drift up before the result screen.
         SetGravity(0, 100);
         if (m_endTimer == 0) {
-            if (m_manager->m_result == 2) PlayEffect("game-fail.mp3");
-            if (m_manager->m_result == 1) {
+            if (m_manager->m_result == LevelResult::Lost) PlayEffect("game-fail.mp3");
+            if (m_manager->m_result == LevelResult::Won) {
                 PlayEffect("game-win.mp3");
                 SaveWin();
             }
@@ -166,7 +166,7 @@ void GameScene::update(float dt) {
         if (m_endTimer >= 1.0f) {
             Report();
             unscheduleUpdate();
-            if (GameHud* hud = Hud()) hud->ShowResult(m_manager->m_result == 1, 0, m_manager->m_score);
+            if (GameHud* hud = Hud()) hud->ShowResult(m_manager->m_result == LevelResult::Won, 0, m_manager->m_score);
             // The result screen may already have replaced this layer's board.
             if (!m_manager) return;
         }

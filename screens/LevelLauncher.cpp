@@ -56,13 +56,14 @@ std::string LevelReportJson() {
     const LevelReport& r = GameScene::LastReport();
     const BoardCounters& b = r.board;
     static const char* const kResults[] = {"playing", "won", "lost"};
-    const char* result = !r.valid ? "none" : (b.m_result >= 0 && b.m_result <= 2 ? kResults[b.m_result] : "unknown");
+    const int code = static_cast<int>(b.m_result);
+    const char* result = !r.valid ? "none" : (code >= 0 && code <= 2 ? kResults[code] : "unknown");
     char text[512];
     std::snprintf(text, sizeof text,
                   "{\"level\":%d,\"result\":\"%s\",\"result_code\":%d,\"score\":%d,\"birds\":%d,\"collected\":%d,"
                   "\"collect\":%d,\"stars_left\":%d,\"goal_type\":%d,\"time_limit\":%.3f,\"time_played\":%.3f,"
                   "\"boss_hp\":%d,\"chains\":%d,\"longest_chain\":%d,\"frames\":%ld}",
-                  r.level, result, b.m_result, b.m_score, r.birds, b.m_collected, b.m_collect, r.starsLeft,
+                  r.level, result, code, b.m_score, r.birds, b.m_collected, b.m_collect, r.starsLeft,
                   static_cast<int>(b.m_checkType), double(b.m_deadSec), double(r.timePlayed), b.m_bossHp, r.chains,
                   r.longestChain, r.frames);
     return text;

@@ -26,10 +26,10 @@ TEST_F(BoardTest, CreateSetsEveryCounterAndAnUnknownLevelGivesBareWalls) {
     EXPECT_EQ(m->m_linkColor, BUBBLE_COLOR_NONE);
     EXPECT_EQ(m->m_overflow, 200);
     EXPECT_EQ(m->m_colorCount, 1);
-    EXPECT_EQ(m->m_result, 0);
+    EXPECT_EQ(m->m_result, LevelResult::Playing);
     EXPECT_TRUE(m->gameEnd());
     frames(3);
-    EXPECT_EQ(m->m_result, 0);
+    EXPECT_EQ(m->m_result, LevelResult::Playing);
 
     m->m_score = 7;
     m->defaultValue();
@@ -107,9 +107,9 @@ TEST_F(BoardTest, StarLayoutsArePinnedAndStayUntilTheLevelEnds) {
     frame();
     EXPECT_EQ(high->getPosition(), eng::Vec2(32, 1088));
     EXPECT_EQ(high->getBody()->GetLinearVelocity(), b2Vec2(0, 0));
-    EXPECT_EQ(m->m_result, 0);
+    EXPECT_EQ(m->m_result, LevelResult::Playing);
     // ... and no longer once the level is decided.
-    m->m_result = 2;
+    m->m_result = LevelResult::Lost;
     high->getBody()->SetTransform(b2Vec2(3, 30), 0);
     frame();
     EXPECT_NE(high->getPosition(), eng::Vec2(32, 1088));
@@ -124,7 +124,7 @@ TEST_F(BoardTest, MissingStarLayoutWinsStarLevelsOnTheFirstFrame) {
         BubbleManager* m = Board(2);
         EXPECT_TRUE(m->m_starBubbles.empty());
         frame();
-        EXPECT_EQ(m->m_result, 1) << type;
+        EXPECT_EQ(m->m_result, LevelResult::Won) << type;
     }
 }
 
@@ -133,19 +133,57 @@ TEST_F(BoardTest, GoalSettersStoreTheirParameters) {
     EXPECT_FALSE(BubbleManager::CheckBubbleCollector(nullptr, 1, 0));
     EXPECT_FALSE(BubbleManager::CreateTimerStage(nullptr, 1, 1, 1));
     EXPECT_FALSE(BubbleManager::CreateCollectStage(nullptr, 1, 1, 1));
-    EXPECT_EQ(BubbleManager::UpdateBoss3Collector(nullptr, kDt), 0);
+    EXPECT_EQ(BubbleManager::UpdateBoss3Collector(nullptr, kDt), LevelResult::Playing);
     BubbleManager::CheckTimeBubbleCollector(m, 90, 12);
     EXPECT_EQ(m->m_deadSec, 90.0f);
     EXPECT_EQ(m->m_collect, 12);
     BubbleManager::CheckBoss2Collector(m, 33, 4);
     EXPECT_EQ(m->m_bossHp, 33);
     BubbleManager::CreateTimerStage(m, 0, 2.5f, 3.9f);
-    EXPECT_EQ(m->m_initFunc, 1);
+    EXPECT_EQ(m->m_initFunc, SpawnMode::Timed);
     EXPECT_EQ(m->m_addCount, 3);
     BubbleManager::CreateCollectStage(m, 0, 2.7f, 4.2f);
-    EXPECT_EQ(m->m_initFunc, 2);
+    EXPECT_EQ(m->m_initFunc, SpawnMode::AfterBurst);
     EXPECT_EQ(m->m_minAdd, 2);
     EXPECT_EQ(m->m_maxAdd, 4);
+}
+
+// A level row's check_func picks a row of the goal table: its setter gets the row's columns, its goal
+// function runs the level. Stars are placed for types 2, 4 and 8 only.
+TEST_F(BoardTest, EachGoalTypeTakesItsSetterAndGoalFunction) {
+    AddStars(6, {{1, 9, 30}, {2, 4, 30}});
+    const struct {
+        int check;
+        BubbleManager::CheckFunc update;
+        int collect, deadSec, hp;
+        size_t stars;
+    } cases[] = {
+        {1, BubbleManager::UpdateBubbleCollector, 7, 0, 0, 0},
+        {2, BubbleManager::UpdateStarCollector, 0, 0, 0, 2},
+        {3, BubbleManager::UpdateTimeBubbleCollector, 7, 45, 0, 0},
+        {4, BubbleManager::UpdateTimeStarCollector, 0, 45, 0, 2},
+        {5, BubbleManager::UpdateBoss1Collector, 0, 0, 33, 0},
+        {6, BubbleManager::UpdateBoss2Collector, 0, 0, 33, 0},
+        {7, BubbleManager::UpdateBoss3Collector, 0, 0, 33, 0},
+        {8, BubbleManager::UpdateBoss4Collector, 0, 0, 33, 2},
+        {9, BubbleManager::UpdateBoss5Collector, 0, 0, 33, 0},
+        {10, nullptr, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Level_Data d = MakeLevel(8, 0, c.check);
+        d.collect = 7;
+        d.dead_sec = 45;
+        d.hp = 33;
+        d.star_level = 6;
+        AddLevel(d);
+        BubbleManager* m = Board(8);
+        EXPECT_EQ(m->m_checkFunc, c.update) << c.check;
+        EXPECT_EQ(m->m_checkType, GoalTypeOf(c.check)) << c.check;
+        EXPECT_EQ(m->m_collect, c.collect) << c.check;
+        EXPECT_EQ(m->m_deadSec, float(c.deadSec)) << c.check;
+        EXPECT_EQ(m->m_bossHp, c.hp) << c.check;
+        EXPECT_EQ(m->m_starBubbles.size(), c.stars) << c.check;
+    }
 }
 
 // Each level row is stepped (without the director) until it ends or the frame budget runs out.
@@ -154,18 +192,18 @@ TEST_F(BoardTest, GoalFunctionsDecideOnTheirFrame) {
         const char* what;
         int init, check, base, overflow, collect, deadSec, hp;
         int collectedBeforeEnd; // set on the frame before the clock would run out; -1 never
-        int result;
+        LevelResult result;
         int frame; // 1-based frame of the decision
     };
     // The frame on which 1/60 s steps added in float reach 60 s.
     int sixty = 0;
     for (float t = 0; t < 60.0f; t += kDt) ++sixty;
     const Case cases[] = {
-        {"collect 0 wins at once", 0, 1, 0, 200, 0, 0, 0, -1, 1, 1},
-        {"clock runs out", 0, 3, 0, 200, 10, 60, 0, -1, 2, sixty},
-        {"target first", 0, 3, 0, 200, 10, 60, 0, 10, 1, sixty},
-        {"overflow below the first drop", 2, 1, 10, 5, 100, 0, 0, -1, 2, 1},
-        {"boss with no hit points", 0, 5, 0, 200, 0, 0, 0, -1, 1, 1},
+        {"collect 0 wins at once", 0, 1, 0, 200, 0, 0, 0, -1, LevelResult::Won, 1},
+        {"clock runs out", 0, 3, 0, 200, 10, 60, 0, -1, LevelResult::Lost, sixty},
+        {"target first", 0, 3, 0, 200, 10, 60, 0, 10, LevelResult::Won, sixty},
+        {"overflow below the first drop", 2, 1, 10, 5, 100, 0, 0, -1, LevelResult::Lost, 1},
+        {"boss with no hit points", 0, 5, 0, 200, 0, 0, 0, -1, LevelResult::Won, 1},
     };
     for (const Case& c : cases) {
         Level_Data d = MakeLevel(3, c.init, c.check);
@@ -181,11 +219,11 @@ TEST_F(BoardTest, GoalFunctionsDecideOnTheirFrame) {
         for (int f = 1; f <= 4000 && !decided; ++f) {
             if (c.collectedBeforeEnd >= 0 && f == c.frame) m->m_collected = c.collectedBeforeEnd;
             m->update(kDt);
-            if (m->m_result) decided = f;
+            if (m->m_result != LevelResult::Playing) decided = f;
         }
         EXPECT_EQ(m->m_result, c.result) << c.what;
         EXPECT_EQ(decided, c.frame) << c.what;
-        if (c.check == 3 && c.result == 1) {
+        if (c.check == 3 && c.result == LevelResult::Won) {
             EXPECT_LT(m->m_timer, 60.0f) << "the clock stops on a win";
         }
         layer->stepping = true;
@@ -241,7 +279,7 @@ TEST_F(BoardTest, LevelWithoutSpawnModeNeverGetsBirds) {
     BubbleManager* m = Board(6);
     frames(120);
     EXPECT_TRUE(m->m_bubbles.empty());
-    EXPECT_EQ(m->m_result, 0);
+    EXPECT_EQ(m->m_result, LevelResult::Playing);
 }
 
 TEST_F(BoardTest, ColourCountOutsideTheTableIsKeptInRange) {

@@ -60,8 +60,11 @@ TEST_F(BossTest, IsMadeOnTheFirstFrameFromItsAnimation) {
 TEST_F(BossTest, TwentyHitPoints) {
     const struct {
         std::vector<int> chains;
-        int result;
-    } cases[] = {{{9, 3}, 1}, {{10, 10}, 0}, {{3, 3, 3}, 0}, {{11}, 1}}; // below 0 wins like 0
+        LevelResult result;
+    } cases[] = {{{9, 3}, LevelResult::Won},
+                 {{10, 10}, LevelResult::Playing},
+                 {{3, 3, 3}, LevelResult::Playing},
+                 {{11}, LevelResult::Won}}; // below 0 wins like 0
     for (const auto& c : cases) {
         BubbleManager* m = BossBoard(5, 20);
         frame();
@@ -176,7 +179,7 @@ TEST_F(BossTest, FadesOutWhenBeatenAndIsNotMadeAgain) {
     eng::Node* b = boss();
     Beam(5);
     frame();
-    EXPECT_EQ(m->m_result, 1);
+    EXPECT_EQ(m->m_result, LevelResult::Won);
     frames(30); // the hurt reaction, then 0.5 s delay and 0.5 s fade
     EXPECT_EQ(boss(), b);
     frames(62);
@@ -192,7 +195,7 @@ TEST_F(BossTest, WithoutItsAnimationTheBossIsStillThere) {
     ASSERT_NE(boss(), nullptr);
     Beam(3);
     frame();
-    EXPECT_EQ(m->m_result, 1);
+    EXPECT_EQ(m->m_result, LevelResult::Won);
     SprX_Manager::Create();
 }
 

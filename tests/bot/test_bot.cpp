@@ -76,8 +76,8 @@ private:
 std::string Describe(BubbleManager* m) {
     std::string out;
     char line[160];
-    std::snprintf(line, sizeof line, "score %d freed %d result %d stars %zu\n", m->m_score, m->m_collected, m->m_result,
-                  m->m_starBubbles.size());
+    std::snprintf(line, sizeof line, "score %d freed %d result %d stars %zu\n", m->m_score, m->m_collected,
+                  int(m->m_result), m->m_starBubbles.size());
     out += line;
     for (Bubble* b : m->m_bubbles) {
         const b2Body* body = b->getBody();

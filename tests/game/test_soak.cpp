@@ -128,7 +128,7 @@ void PlayLevels(int first, int last) {
                         run.host().touchDown(kW / 2, std::floor(kH * 0.25f - 60));
                         run.host().touchUp(kW / 2, std::floor(kH * 0.25f - 60));
                     }
-                } else if (board && board->m_result == 0) {
+                } else if (board && board->m_result == LevelResult::Playing) {
                     if (player.Chance(20)) player.Drag(run.host(), board);
                     player.Fidget(run.host(), f);
                 }
@@ -271,7 +271,7 @@ TEST(SoakMenus, ALongRandomWalkFromTheTitleThroughEveryMenu) {
         BubbleManager* board = GameRun::Board();
         // In a level (also in the second between its end and the result) the walk mostly plays or waits.
         const bool playing = where == "level" && board;
-        if (playing && board->m_result == 0) {
+        if (playing && board->m_result == LevelResult::Playing) {
             // Mostly play, so that levels end; now and then the pause button.
             if (player.Chance(15)) player.Drag(run->host(), board);
             player.Fidget(run->host(), f);

@@ -410,7 +410,7 @@ TEST_F(UILayerTest, GoingToTheBackgroundPausesOnlyWhilePlaying) {
     frames(20);
     Tap(ButtonAt(UILayer::kPauseMenuTag, 320, 224));
     EXPECT_TRUE(Running());
-    Board()->m_result = 2;
+    Board()->m_result = LevelResult::Lost;
     frames(65);
     ASSERT_NE(Overlay(UILayer::kResultMenuTag), nullptr);
     Background(); // result
@@ -495,7 +495,7 @@ protected:
     void End(int level, int result) {
         Start(level);
         Play();
-        Board()->m_result = result;
+        Board()->m_result = LevelResult(result);
         frames(61);
         ASSERT_NE(Overlay(UILayer::kResultMenuTag), nullptr);
     }
@@ -602,7 +602,7 @@ TEST_F(ResultTest, ScoreOnBothScreensAndOnAWinTheBestMarkedWhenBeaten) {
         Start(6);
         Play();
         Board()->m_score = 1200;
-        Board()->m_result = c.result;
+        Board()->m_result = LevelResult(c.result);
         frames(61);
         ASSERT_NE(Overlay(UILayer::kResultMenuTag), nullptr);
         eng::Node* backdrop = nullptr;
@@ -631,7 +631,7 @@ TEST_F(ResultTest, ScoreLinesFitBetweenTheBirdAndTheButtonsOnEveryShape) {
             Start(50); // the last level: its "all done" line too
             Play();
             Board()->m_score = 9999999;
-            Board()->m_result = result;
+            Board()->m_result = LevelResult(result);
             frames(61);
             ASSERT_NE(Overlay(UILayer::kResultMenuTag), nullptr);
             std::vector<std::pair<std::string, eng::Rect>> parts;

@@ -279,9 +279,9 @@ TEST_F(GameSceneTest, NoBurstCountsAfterTheLevelEnds) {
         }
         if (win) board()->m_collect = 0; // the target is reached on the next frame
         else Frames(59);
-        ASSERT_EQ(board()->m_result, 0);
+        ASSERT_EQ(board()->m_result, LevelResult::Playing);
         Frame();
-        ASSERT_EQ(board()->m_result, win ? 1 : 2);
+        ASSERT_EQ(board()->m_result, win ? LevelResult::Won : LevelResult::Lost);
         const int score = board()->m_score;
         EXPECT_TRUE(board()->m_linkList.empty());
         for (Bubble* b : birds) EXPECT_EQ(game->getChildByTag(b->m_tag)->getColor(), eng::Color3B(255, 255, 255));
@@ -361,7 +361,7 @@ TEST_F(GameSceneTest, ReportCountsChainsAndTheTimePlayed) {
         EXPECT_EQ(GameScene::LastReport().chains, s.chains) << s.length;
         EXPECT_EQ(GameScene::LastReport().longestChain, s.longest) << s.length;
     }
-    EXPECT_EQ(board()->m_result, 1);
+    EXPECT_EQ(board()->m_result, LevelResult::Won);
     Frames(70);
     // The frames until the win: 1 + 30 + 1 + 30 + 1 + 30, the winning frame included.
     EXPECT_NEAR(GameScene::LastReport().timePlayed, 93.0f / 60, 1e-3);
@@ -379,7 +379,7 @@ TEST_F(GameSceneTest, AWinIsSavedKeepingTheBestScoreAndTheResultComesOnThe61stFr
         Start(1);
         board()->m_score = c.played;
         Frame();
-        EXPECT_EQ(board()->m_result, 1);
+        EXPECT_EQ(board()->m_result, LevelResult::Won);
         EXPECT_EQ(Gravity(), b2Vec2(0, 100));
         EXPECT_EQ(CountCalls("playEffect Data/game-win.mp3 0"), 1);
         EXPECT_TRUE(record.completed);
@@ -398,7 +398,7 @@ TEST_F(GameSceneTest, AWinIsSavedKeepingTheBestScoreAndTheResultComesOnThe61stFr
         EXPECT_EQ(hud->scoreCalls, 61) << "the update stops with the result";
         EXPECT_EQ(CountCalls("playEffect Data/game-win.mp3 0"), 1);
         EXPECT_EQ(GameScene::LastReport().frames, 61);
-        EXPECT_EQ(GameScene::LastReport().board.m_result, 1);
+        EXPECT_EQ(GameScene::LastReport().board.m_result, LevelResult::Won);
     }
 }
 
@@ -412,7 +412,7 @@ TEST_F(GameSceneTest, ALostLevelChangesNoProgress) {
     record = LevelRecord{false, 40, 2};
     Start(1);
     Frame();
-    EXPECT_EQ(board()->m_result, 2);
+    EXPECT_EQ(board()->m_result, LevelResult::Lost);
     EXPECT_EQ(CountCalls("playEffect Data/game-fail.mp3 0"), 1);
     EXPECT_EQ(CountCalls("playEffect Data/game-win.mp3"), 0);
     Tilt(0.7); // the level is over: tilt changes nothing
@@ -439,7 +439,7 @@ TEST_F(GameSceneTest, WithoutAHudTheLevelStillEnds) {
     GameScene* other = GameScene::create();
     scene->addChild(other, 0, 777);
     Frame();
-    EXPECT_EQ(other->m_manager->m_result, 1);
+    EXPECT_EQ(other->m_manager->m_result, LevelResult::Won);
 }
 
 TEST_F(GameSceneTest, CleanUpDeletesTheBoard) {

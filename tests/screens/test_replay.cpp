@@ -63,7 +63,7 @@ std::string Describe(BubbleManager* m) {
     std::string out;
     char line[256];
     std::snprintf(line, sizeof line, "score %d collected %d result %d tags %d debris %zu stars %zu\n", m->m_score,
-                  m->m_collected, m->m_result, m->m_tagCounter, m->m_objects.size(), m->m_starBubbles.size());
+                  m->m_collected, int(m->m_result), m->m_tagCounter, m->m_objects.size(), m->m_starBubbles.size());
     out += line;
     for (Bubble* b : m->m_bubbles) {
         const b2Body* body = b->getBody();
