@@ -2,6 +2,10 @@
 // The HUD layer (tag 889) over the game layer: the read-outs while a level is played, and the rules card, the
 // ready-go countdown, the pause menu and the result screen around it. It reads the sibling game layer's board
 // and freezes or releases that layer around each overlay; it never writes to the board.
+//
+// One class, one file per card: the layer itself in UILayer.cpp, the HUD in UILayerHud.cpp, the rules card and
+// the countdown in UILayerRules.cpp, the pause card in UILayerPause.cpp, the result screen in UILayerResult.cpp,
+// the texts and the formatter in UILayerText.cpp; what they share is in UILayerParts.h.
 #include "engine/Layer.h"
 #include "screens/AlertLayer.h"
 #include "screens/GameHud.h"
@@ -122,4 +126,8 @@ private:
     // A fresh menu at (0, 0) with the dimming backdrop item; returns the menu, the item through `backdrop`.
     eng::Menu* CreateOverlay(int tag, eng::MenuItem** backdrop);
     void StartLevelPair();
+    // The countdown's end (rules card) and the more-games dialog's OK (result screen), as onAlertOk hands
+    // them on.
+    void CountdownEnded();
+    void MoreGamesAnswered();
 };
