@@ -1,48 +1,25 @@
+// The title layer's first role, the title screen: the drifting sky, the main menu (play, more games, ranking,
+// sound, exit) and the back key. Its other roles have their files: the level list's delegate in
+// StartLayerLevels.cpp, the dialogs and their answers in StartLayerDialogs.cpp.
 #include "screens/StartLayer.h"
 
 #include "app/Sound.h"
 #include "app/UIHelpers.h"
-#include "data/LocalizedString.h"
 #include "data/PlayerInfo.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
-#include "engine/Label.h"
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "platform/ObjCalls.h"
-#include "screens/GameScene.h"
-#include "screens/LevelListViewSource.h"
-#include "screens/ScrollBar.h"
+#include "screens/StartLayerParts.h"
 #include "screens/TitleSceneHook.h"
-#include "screens/UILayer.h"
 
-#include <memory>
+using title::kClick;
+using title::Win;
 
-namespace {
+eng::Size title::Win() { return eng::Director::getInstance()->getWinSize(); }
 
-const char kClick[] = "click.mp3";
-
-eng::Size Win() { return eng::Director::getInstance()->getWinSize(); }
-
-// The level menu owns the data source of its table: the table does not, and both go together.
-class LevelMenu : public eng::Menu {
-public:
-    static LevelMenu* create() { return eng::createNode<LevelMenu>(); }
-    ~LevelMenu() override {
-        // The table goes first, so it never outlives the rows' source.
-        removeAllChildrenWithCleanup(true);
-    }
-    std::unique_ptr<LevelListViewSource> source{new LevelListViewSource()};
-};
-
-struct Decoration {
-    const char* frame;
-    float x, y;
-};
-
-// Sprites laid out in the 640 x 1136 artwork frame, top-left anchored, added to holder. The frame is centred
-// on a taller window (rise: half the extra height) or kept on the ground (rise 0).
-void AddDecorations(eng::Node* holder, const Decoration* items, size_t count, float rise) {
+void title::AddDecorations(eng::Node* holder, const Decoration* items, size_t count, float rise) {
     const eng::Size win = Win();
     for (size_t k = 0; k < count; ++k) {
         eng::Sprite* sprite = CreateSpriteA(items[k].frame, true);
@@ -53,17 +30,11 @@ void AddDecorations(eng::Node* holder, const Decoration* items, size_t count, fl
     }
 }
 
-const Decoration kTitleBirds[] = {
+namespace {
+
+const title::Decoration kTitleBirds[] = {
     {"Tittle_Bird_03.png", 527, 145}, {"Tittle_Bird_05.png", 150, 408}, {"Tittle_Bird_06.png", 541, 422},
     {"Tittle_Bird_04.png", 59, 445},  {"Tittle_Bird_02.png", 406, 422}, {"Tittle_Bird_01.png", 184, 521},
-};
-
-// On the ground under the level list, whose bottom stays put on every window: none peeks out between rows.
-const Decoration kSelectBirds[] = {
-    {"Selet_Bird_02.png", 470, 650},
-    {"Selet_Bird_01c.png", 224, 627},
-    {"Selet_Bird_01b.png", 33, 702},
-    {"Selet_Bird_01a.png", 210, 772},
 };
 
 } // namespace
@@ -184,7 +155,7 @@ void StartLayer::LoadMainMenu() {
     eng::MenuItem* holder = eng::MenuItem::create();
     holder->setPosition(0, 0);
     menu->addChild(holder, 0, kDecorationTag);
-    AddDecorations(holder, kTitleBirds, sizeof kTitleBirds / sizeof kTitleBirds[0], (win.height - 1136) / 2);
+    title::AddDecorations(holder, kTitleBirds, sizeof kTitleBirds / sizeof kTitleBirds[0], (win.height - 1136) / 2);
     if (eng::Sprite* logo = CreateSpriteA("Logo.png", true)) {
         logo->setPosition(win.width / 2, win.height + 200);
         holder->addChild(logo, 0, kDecorationTag);
@@ -234,13 +205,6 @@ void StartLayer::menuCallbackStartGame(eng::Ref*) {
     else LoadLevelMenu();
 }
 
-void StartLayer::OpenExitDialog() {
-    ObjCalls::MediumAdsVisibled(true);
-    AlertLayer* alert = AlertLayer::create("", LocalizedString::Share()->GetString("MsgExit"), kExitDialogTag, this,
-                                           ALERT_OK_CANCEL, eng::TextAlignment::Left);
-    if (alert) addChild(alert);
-}
-
 void StartLayer::menuCallbackBtnFunc(eng::Ref* sender) {
     auto* node = dynamic_cast<eng::Node*>(sender);
     switch (node ? node->getTag() : -1) {
@@ -257,44 +221,10 @@ void StartLayer::menuCallbackBtnFunc(eng::Ref* sender) {
         }
         break;
     }
-    case kMoreGamesTag: {
-        ObjCalls::MediumAdsVisibled(true);
-        AlertLayer* alert =
-            AlertLayer::create("", " \n \n \n", kMoreGamesDialogTag, this, ALERT_OK, eng::TextAlignment::Left);
-        if (!alert) break;
-        addChild(alert, 0, kMoreGamesDialogTag);
-        const eng::Size win = Win();
-        eng::LabelTTF* text = eng::LabelTTF::create(LocalizedString::Share()->GetString("msg_moregames"),
-                                                    LocalizedString::Share()->GetFont(true), 40,
-                                                    eng::Size(win.width - 40, 0), eng::TextAlignment::Left);
-        text->setAnchorPoint(eng::Vec2(0.5f, 0));
-        text->setPosition(win.width / 2, 220);
-        alert->addChild(text);
-        break;
-    }
+    case kMoreGamesTag: OpenMoreGamesDialog(); break;
     default: break;
     }
     PlayEffect(kClick);
-}
-
-void StartLayer::onAlertOk(AlertLayer* alert) {
-    PlayEffect(kClick);
-    ObjCalls::MediumAdsVisibled(false);
-    const int tag = alert ? alert->getTag() : -1;
-    if (tag == kExitDialogTag) eng::Director::getInstance()->end();
-    else if (tag == kMoreGamesDialogTag) ObjCalls::ShowMoreApps();
-}
-
-void StartLayer::onAlertCancel(AlertLayer*) {
-    PlayEffect(kClick);
-    ObjCalls::MediumAdsVisibled(false);
-}
-
-AlertLayer* StartLayer::TopDialog() const {
-    const auto& children = getChildren();
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (auto* dialog = dynamic_cast<AlertLayer*>(*it)) return dialog;
-    return nullptr;
 }
 
 void StartLayer::keyBackClicked() {
@@ -312,86 +242,3 @@ void StartLayer::keyBackClicked() {
 }
 
 void StartLayer::keyMenuClicked() {}
-
-void StartLayer::LoadLevelMenu() {
-    const eng::Size win = Win();
-    LevelMenu* levelMenu = LevelMenu::create();
-    levelMenu->setPosition(win.width, 0);
-    addChild(levelMenu, 0, kLevelMenuTag);
-
-    eng::MenuItem* decoration = eng::MenuItem::create();
-    decoration->setPosition(0, 0);
-    AddDecorations(decoration, kSelectBirds, sizeof kSelectBirds / sizeof kSelectBirds[0], 0);
-    // The heading comes down a quarter of a taller window's extra height; the back button stays beside it.
-    const float headingY = win.height - 80 - (win.height - 1136) / 4;
-    if (eng::Sprite* heading = CreateSpriteA("Stage_Select.png", true)) {
-        heading->setPosition(win.width / 2, headingY);
-        decoration->addChild(heading);
-    }
-    levelMenu->addChild(decoration);
-
-    if (eng::Sprite* picture = CreateSpriteA("Button_Back_to_Menu.png", true)) {
-        eng::MenuItemLabel* back =
-            eng::MenuItemLabel::create(picture, [this](eng::Ref* s) { menuCallbackCloseLvl(s); });
-        back->setPosition(60, headingY);
-        levelMenu->addChild(back);
-    }
-
-    eng::MenuItem* list = eng::MenuItem::create();
-    list->setPosition(0, 0);
-    const eng::Size tableSize(win.width - 100, win.height - 500 - (win.height - 1136) / 4);
-    eng::TableView* table = eng::TableView::create(levelMenu->source.get(), tableSize);
-    table->setDirection(eng::ScrollViewDirection::Vertical);
-    table->setDelegate(this);
-    table->setVerticalFillOrder(eng::TableViewVerticalFillOrder::TopDown);
-    // One past the last row: the table settles at the end and shows the newest playable level.
-    const PlayerInfo* player = PlayerInfo::share();
-    table->scrollToCellIndex(player ? unsigned(player->GetLastLevel()) : 0u);
-    table->reloadData();
-    table->setPosition((win.width - tableSize.width) / 2, 350);
-    list->addChild(table);
-    list->setEnabled(false);
-
-    if (ScrollBar* bar = ScrollBar::create("vr_slider_bg.png", "vr_slider.png", table, ScrollBarDirection_Vertical)) {
-        bar->setPosition(win.width - 25, table->getPositionY() + tableSize.height / 2);
-        bar->SetWidth(25);
-        bar->SetTableView(table);
-        list->addChild(bar);
-    }
-    levelMenu->addChild(list);
-
-    levelMenu->runAction(eng::MoveTo::create(kSlideTime, eng::Vec2(0, 0)));
-}
-
-void StartLayer::CloseLevelMenu() {
-    eng::Node* levelMenu = getChildByTag(kLevelMenuTag);
-    if (!levelMenu) return;
-    levelMenu->setTag(-1);
-    // Its buttons and rows no longer answer while it slides away.
-    if (auto* menu = dynamic_cast<eng::Menu*>(levelMenu)) menu->setEnabled(false);
-    levelMenu->runAction(eng::Sequence::create(eng::MoveTo::create(kSlideTime, eng::Vec2(Win().width, 0)),
-                                               eng::CallFuncN::create([](eng::Node* n) { n->removeFromParent(); })));
-}
-
-void StartLayer::menuCallbackCloseLvl(eng::Ref*) {
-    PlayEffect(kClick);
-    CloseLevelMenu();
-    LoadMainMenu();
-}
-
-void StartLayer::tableCellTouched(eng::TableView*, eng::TableViewCell* cell) {
-    if (!cell || cell->getTag() == LevelListViewSource::kLockedTag) return;
-    // A list already on its way out (a row or back was pressed) starts nothing more.
-    if (!getChildByTag(kLevelMenuTag)) return;
-    PlayEffect(kClick);
-    CloseLevelMenu();
-    PlayLevel(int(cell->getIdx()));
-}
-
-void StartLayer::PlayLevel(int levelIndex) {
-    if (PlayerInfo* player = PlayerInfo::share()) player->curLevel = levelIndex;
-    eng::Node* scene = getParent();
-    if (!scene) return;
-    if (GameScene* game = GameScene::create()) scene->addChild(game, 0, kGameTag);
-    if (UILayer* hud = UILayer::create()) scene->addChild(hud, 0, kHudTag);
-}

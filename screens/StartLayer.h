@@ -3,7 +3,9 @@
 // exit and more-games dialogs, and the level list that slides in over it. Levels are played by adding the game
 // layer and the HUD on top of this layer in the same scene; the title layer stays underneath.
 //
-// Every piece of state lives in the node tree and is found again by tag.
+// Every piece of state lives in the node tree and is found again by tag. One class with three roles, a file
+// each: the title screen (StartLayer.cpp), the level list's table-view delegate (StartLayerLevels.cpp) and the
+// dialogs' AlertDelegate (StartLayerDialogs.cpp); what they share is in StartLayerParts.h.
 #include "engine/Layer.h"
 #include "engine/TableView.h"
 #include "screens/AlertLayer.h"
@@ -65,6 +67,7 @@ public:
 private:
     bool SetUp();
     void OpenExitDialog();
+    void OpenMoreGamesDialog();
     // The dialog added last that is still a child (it may be fading out after its answer); null when none.
     AlertLayer* TopDialog() const;
     // Tag -1 at once (a second close or a late row touch no longer finds it), slide right, remove.
