@@ -10,6 +10,9 @@
 // key only says which key of each timeline is current, every bone and object tweens along its own timeline to
 // that timeline's next key, and children are placed in the space of their parent bone. The choice is made per
 // entity (Entity::DecideReading).
+//
+// Reading and copying the records is in SCMLHelper.cpp, posing and playing them in SCMLPose.cpp, drawing them
+// in SCMLDraw.cpp.
 #include "engine/Renderer.h"
 #include "engine/Types.h"
 
