@@ -4,14 +4,13 @@
 #include "board/BoardHost.h"
 #include "engine/Action.h"
 #include "engine/Layer.h"
+#include "engine/Random.h"
 #include "engine/Sprite.h"
 #include "physics/BodyMass.h"
 #include "physics/PhysicWorld.h"
 #include "physics/PhysicsSpriteEx.h"
 
 #include <box2d/box2d.h>
-
-#include <cstdlib>
 
 const char* const g_bubbleFrameNames[kBubbleColorCount] = {
     "Bird_01.png", "Bird_02.png",  "Bird_03.png",  "Bird_04.png",  "Bird_05.png",
@@ -113,11 +112,16 @@ void Bubble::callbackDropBubble(eng::Node* node) {
     b2Body* body = bird->getBody();
     if (!body) return;
     SetBodyType(body, b2_dynamicBody);
-    // Both draws happen in this order whatever they give, so a fixed seed replays the same drops.
-    int r1 = std::rand();
-    int r2 = std::rand();
-    float x = static_cast<float>(r1 % 101) / 100.0f;
-    if (r2 % 2 != 0) x = -x;
+    auto* host = dynamic_cast<BoardHost*>(bird->m_world ? bird->m_world->m_layer : nullptr);
+    eng::RandomSource* random = host ? host->GameRandom() : nullptr;
+    float x = 0;
+    if (random) {
+        // Both draws happen in this order whatever they give, so a fixed seed replays the same drops.
+        int r1 = random->Next();
+        int r2 = random->Next();
+        x = static_cast<float>(r1 % 101) / 100.0f;
+        if (r2 % 2 != 0) x = -x;
+    }
     if (body->GetType() != b2_staticBody) {
         body->SetLinearVelocity(b2Vec2(2 * x, -2));
         body->SetAwake(true);

@@ -63,8 +63,8 @@ public:
     void Explode();
     // After `delay` seconds the bird is released (callbackDropBubble).
     void dropBubble(float delay);
-    // Makes the bird of the node's user data dynamic and sends it down at 2 m/s with a random sideways speed
-    // of up to 2 m/s either way.
+    // Makes the bird of the node's user data dynamic and sends it down at 2 m/s with a sideways speed of up to
+    // 2 m/s either way, drawn from the board's game source (BoardHost::GameRandom); straight down without one.
     static void callbackDropBubble(eng::Node* node);
     // Fades the bird out over 0.2 s, then destroys and deletes it (callbackRemoveBubble).
     void removeBubbleAction();

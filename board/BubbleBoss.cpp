@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -49,8 +48,8 @@ eng::Node* BubbleManager::Boss() const {
 void BubbleManager::AimBoss(eng::Node* boss) {
     const eng::Size win = eng::Director::getInstance()->getWinSize();
     const int w = std::max(1, static_cast<int>(win.width)), h = std::max(1, static_cast<int>(win.height));
-    const int tx = std::rand() % w;
-    const int ty = std::rand() % h;
+    const int tx = m_random.Next() % w;
+    const int ty = m_random.Next() % h;
     eng::Vec2 d = eng::Vec2(float(tx), float(ty)) - boss->getPosition();
     float len = d.length();
     // A target right under the boss gives no direction: it rests in place until the next draw.
@@ -76,8 +75,8 @@ void BubbleManager::UpdateBoss(float dt) {
         boss->setPosition(eng::Vec2(200.0f, 200.0f));
         layer->addChild(boss, 3, kBossTag);
         AimBoss(boss);
-        m_bossMoveTime = float(std::rand() % 3 + 2);
-        m_bossRestTime = float(std::rand() % 2 + 2);
+        m_bossMoveTime = float(m_random.Next() % 3 + 2);
+        m_bossRestTime = float(m_random.Next() % 2 + 2);
         return;
     }
 
@@ -89,8 +88,8 @@ void BubbleManager::UpdateBoss(float dt) {
             p.y >= win.height - kEdgeMargin) {
             // The clock is not reset: the new move time counts from the start of the current move.
             AimBoss(boss);
-            m_bossMoveTime = float(std::rand() % 3 + 2);
-            m_bossRestTime = float(std::rand() % 3 + 4);
+            m_bossMoveTime = float(m_random.Next() % 3 + 2);
+            m_bossRestTime = float(m_random.Next() % 3 + 4);
         }
         if (m_bossMoveTime <= m_timer) {
             m_timer = -1;
@@ -103,8 +102,8 @@ void BubbleManager::UpdateBoss(float dt) {
         AimBoss(boss);
         m_timer = 0;
         m_bossResting = false;
-        m_bossMoveTime = float(std::rand() % 3 + 2);
-        m_bossRestTime = float(std::rand() % 3 + 4);
+        m_bossMoveTime = float(m_random.Next() % 3 + 2);
+        m_bossRestTime = float(m_random.Next() % 3 + 4);
     }
 }
 

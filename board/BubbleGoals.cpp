@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -157,7 +156,7 @@ void BubbleManager::UpdateBase(float dt) {
         if (lo == 0 && hi == 0) count = m_lastLinkCount;
         // A reversed range in a level row would make the modulo meaningless; its lower bound is taken.
         else if (lo >= hi) count = lo;
-        else count = lo + std::rand() % (hi - lo + 1);
+        else count = lo + m_random.Next() % (hi - lo + 1);
         ShootBubble(static_cast<int>(std::clamp<long long>(count, INT_MIN, INT_MAX)));
         m_lastLinkCount = 0;
     } else if (m_initFunc == SpawnMode::Timed) {

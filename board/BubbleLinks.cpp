@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 const eng::Color3B kChainedTint(166, 166, 166);
@@ -164,7 +163,8 @@ void BubbleManager::Burst() {
     const int n = static_cast<int>(m_linkList.size());
     m_score += ChainScore(n);
     char call[16];
-    std::snprintf(call, sizeof call, "bird%02d.mp3", std::rand() % 3 + 1);
+    // Which call plays is for the ear only: a cosmetic draw.
+    std::snprintf(call, sizeof call, "bird%02d.mp3", m_cosmetic.Next() % 3 + 1);
     PlayEffect(call);
 
     eng::Vec2 last;

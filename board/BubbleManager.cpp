@@ -8,7 +8,6 @@
 #include "physics/PhysicsSpriteEx.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 // Spawned birds wait here, parked, before they drop one after another.
@@ -16,7 +15,11 @@ const eng::Vec2 kSpawnPoint(200.0f, 2000.0f);
 const float kDropGap = 0.02f;
 } // namespace
 
-BubbleManager::BubbleManager(eng::Layer* layer) : m_world(new PhysicWorld(layer)) {}
+BubbleManager::BubbleManager(eng::Layer* layer) : m_world(new PhysicWorld(layer)) {
+    const unsigned seed = eng::randomSeed();
+    m_random = eng::RandomSource(seed, kGameStream);
+    m_cosmetic = eng::RandomSource(seed, kCosmeticStream);
+}
 
 BubbleManager::~BubbleManager() {
     clear();
@@ -57,7 +60,7 @@ bool BubbleManager::initBoard(int level) {
         TellCut("overflow", m_overflow, kMostBirds);
         m_overflow = kMostBirds;
     }
-    // The colour indexes a nine-entry table through rand() mod m_colorCount.
+    // The colour indexes a nine-entry table through a draw modulo m_colorCount.
     m_colorCount = std::clamp<int>(data->bubbles, 1, kBubbleColorCount);
 
     switch (SpawnModeOf(data->init_func)) {
@@ -83,7 +86,7 @@ Bubble* BubbleManager::createBubble(int color) {
 }
 
 Bubble* BubbleManager::randomBubble() {
-    int r = std::rand();
+    int r = m_random.Next();
     auto* bird = new Bubble(m_world);
     int color = r % std::max(m_colorCount, 1);
     bird->Create(m_tagCounter, g_bubbleFrameNames[color], false);
@@ -109,7 +112,7 @@ bool BubbleManager::ShootBubble(int n) {
     for (int i = 0; i < n; ++i) {
         Bubble* bird = nullptr;
         if (m_checkType == GoalType::StarBoss && m_starBubbles.size() < 6)
-            bird = createBubble(std::rand() % std::max(m_colorCount, 1));
+            bird = createBubble(m_random.Next() % std::max(m_colorCount, 1));
         if (!bird) bird = randomBubble();
         bird->setPosition(kSpawnPoint, 1);
         bird->dropBubble(delay);
@@ -143,7 +146,7 @@ void BubbleManager::update(float dt) {
 
 Bubble* BubbleManager::GetRandomBubble() {
     if (m_bubbles.empty()) return nullptr;
-    size_t k = static_cast<size_t>(std::rand()) % m_bubbles.size();
+    size_t k = static_cast<size_t>(m_cosmetic.Next()) % m_bubbles.size();
     size_t i = 0;
     for (Bubble* bird : m_bubbles) {
         if (i++ >= k && bird) return bird;

@@ -6,6 +6,7 @@
 #include "board/Bubble.h"
 #include "board/LevelRules.h"
 #include "data/GoalType.h"
+#include "engine/Random.h"
 #include "engine/Types.h"
 
 #include <box2d/box2d.h>
@@ -81,6 +82,9 @@ public:
     // Most birds a level may allow (its overflow is cut to this) and most star birds a layout places. The
     // container shows about seventy; Box2D runs out of pair memory with thousands parked at one point.
     static constexpr int kMostBirds = 300;
+    // The streams of the board's two random sources: with one seed they give unrelated sequences.
+    static constexpr uint64_t kGameStream = 1;
+    static constexpr uint64_t kCosmeticStream = 2;
 
     explicit BubbleManager(eng::Layer* layer);
     ~BubbleManager();
@@ -94,10 +98,12 @@ public:
     bool initBoard(int level);
     // A star bird of `color`, listed in m_bubbles and m_starBubbles; null for a colour outside 0 ... 8.
     Bubble* createBubble(int color);
+    // A bird of a colour drawn from m_random (the draw modulo m_colorCount).
     Bubble* randomBubble();
     // Spawns n birds, but never more than one past the overflow: that many already lose the level.
     bool ShootBubble(int n);
     void update(float dt);
+    // A bird drawn from m_cosmetic, for the game layer's blink; null on an empty board, which draws nothing.
     Bubble* GetRandomBubble();
     void clear();
     void Destroy();
@@ -162,6 +168,16 @@ public:
     static int BeamDamage(int n);
     // The board a node of the game layer belongs to, or null.
     static BubbleManager* FromLayer(eng::Node* layer);
+
+    // The board's two random sources, both seeded when the board is made from eng::randomSeed() (--seed, else
+    // the clock), each with its own stream.
+    // m_random: every draw that shapes the game (the birds' colours, the star birds of boss 4, the drops, the
+    // spawn counts, the boss's walk), so that one seed replays the same game.
+    eng::RandomSource m_random;
+    // m_cosmetic: draws that change only what is seen or heard (the bird call of a burst, the bird that blinks).
+    // They never move m_random, so a seeded game, its replay and the bots' results stay the same however many
+    // cosmetic numbers are drawn. A screen that wants randomness for show (a hint, a particle) draws from here.
+    eng::RandomSource m_cosmetic;
 
     // The board's objects; the scalars are in the two bases.
     std::list<Bubble*> m_bubbles;                         // owning, in creation order

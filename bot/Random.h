@@ -1,6 +1,7 @@
 #pragma once
 // The bot's own random source (splitmix64): seeded once, the same numbers on every machine, and apart from
-// the C library's generator, so that the bot's choices never change what the game draws.
+// the game's own sources (the board's, engine/Random.h), so that the bot's choices never change what the game
+// draws.
 #include <cstdint>
 
 namespace bot {

@@ -44,7 +44,7 @@ void messageBox(const char* message, const char* title) {
 
 void setMessageBoxHandler(MessageBoxHandler handler) { g_messageBoxHandler = std::move(handler); }
 
-void seedRandomFromClock() { std::srand(g_fixedSeed ? g_seed : static_cast<unsigned>(std::time(nullptr))); }
+unsigned randomSeed() { return g_fixedSeed ? g_seed : static_cast<unsigned>(std::time(nullptr)); }
 
 void setFixedRandomSeed(bool enabled, unsigned seed) {
     g_fixedSeed = enabled;

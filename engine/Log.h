@@ -1,5 +1,6 @@
 #pragma once
-// One log function and the native message box: the only ways the game reports to the person at the device.
+// One log function and the native message box: the only ways the game reports to the person at the device;
+// and the seed of every random source.
 #include <functional>
 #include <string>
 
@@ -19,9 +20,9 @@ void messageBox(const char* message, const char* title);
 using MessageBoxHandler = std::function<void(const std::string& message, const std::string& title)>;
 void setMessageBoxHandler(MessageBoxHandler handler);
 
-// Seeds the C library's random generator "from the clock". A fixed seed set by the host (--seed) replaces the
-// clock so runs repeat exactly.
-void seedRandomFromClock();
+// The seed of a random source (engine/Random.h) started now: the clock, or the fixed seed the host set
+// (--seed), which replaces every clock seeding so that runs repeat exactly.
+unsigned randomSeed();
 void setFixedRandomSeed(bool enabled, unsigned seed);
 
 } // namespace eng

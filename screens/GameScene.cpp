@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -36,8 +35,6 @@ GameScene* GameScene::create() { return eng::createNode<GameScene>(); }
 
 GameScene::GameScene() {
     PlayMusic("game_scene_bg.mp3", true);
-    // A fixed seed set by the host replaces the clock, so scripted runs repeat exactly.
-    eng::seedRandomFromClock();
     m_manager = nullptr;
     m_nextLineTag = kFirstLineTag;
     m_accel = eng::Vec2();
@@ -280,9 +277,10 @@ void GameScene::CreateLine(const eng::Vec2& from, const eng::Vec2& to, int tag) 
 
 void GameScene::RandomBallFlash() {
     --s_flashCountdown;
-    if (s_flashCountdown > 0) return;
-    s_flashCountdown = std::rand() % 10 + 5;
-    Bubble* bird = m_manager ? m_manager->GetRandomBubble() : nullptr;
+    if (s_flashCountdown > 0 || !m_manager) return;
+    // The blink is for the eye only: its draws come from the cosmetic source.
+    s_flashCountdown = m_manager->m_cosmetic.Next() % 10 + 5;
+    Bubble* bird = m_manager->GetRandomBubble();
     if (!bird || !bird->m_sprite) return;
     if (eng::SpriteFrame* closed = eng::SpriteFrameCache::getInstance()->spriteFrameByName("b_" + bird->m_frameName))
         bird->m_sprite->setSpriteFrame(closed);

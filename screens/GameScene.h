@@ -59,6 +59,7 @@ public:
 
     // BoardHost and BoardOwner: birds and the boss reach the board through the layer.
     void GenParts(float x, float y, const char* frame, int kind) override;
+    eng::RandomSource* GameRandom() override { return m_manager ? &m_manager->m_random : nullptr; }
     BubbleManager* GetManager() const override { return m_manager; }
 
     static const LevelReport& LastReport();
@@ -72,7 +73,8 @@ public:
     int m_shakeDown = 0;
     float m_shakeEffect = -1;
 
-    // Frames until the next blink; shared by every game layer of the process.
+    // Frames until the next blink, drawn from the board's cosmetic source; shared by every game layer of the
+    // process.
     static int64_t s_flashCountdown;
 
 private:

@@ -7,6 +7,7 @@
 //
 // A level passes when its first drop buries every star and a full board (its limit, worst of three drops)
 // keeps every bird on screen with a margin: the pile's top edge at most 1100 px.
+#include "board/BoardHost.h"
 #include "board/BubbleManager.h"
 #include "data/Stage.h"
 #include "engine/Director.h"
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 namespace {
@@ -29,10 +29,13 @@ const float kBirdTopMargin = 48; // px from a bird's centre to the top of its pi
 const float kScreenLimit = 1100; // px
 const int kSettleSteps = 60 * 8; // eight seconds at 60 steps a second
 
-// The game layer the board draws on; it has no HUD and takes no touches.
-class PileLayer : public eng::Layer, public BoardOwner {
+// The game layer the board draws on; it has no HUD and takes no touches. Its birds drop as the game's do,
+// with the board's own random source.
+class PileLayer : public eng::Layer, public BoardOwner, public BoardHost {
 public:
     BubbleManager* GetManager() const override { return board; }
+    void GenParts(float, float, const char*, int) override {}
+    eng::RandomSource* GameRandom() override { return board ? &board->m_random : nullptr; }
     BubbleManager* board = nullptr;
 };
 
@@ -51,7 +54,7 @@ Pile Settle(int level, int extra, unsigned seed) {
     director->replaceScene(scene);
     director->mainLoop(0);
 
-    std::srand(seed);
+    eng::setFixedRandomSeed(true, seed);
     BubbleManager board(layer);
     layer->board = &board;
     board.Create(level);

@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -41,7 +40,7 @@ public:
         m_board->m_collect = 1 << 30;
         m_board->m_overflow = 1 << 30;
         m_board->m_colorCount = 5;
-        std::srand(7);
+        m_board->m_random = eng::RandomSource(7, BubbleManager::kGameStream);
         for (int i = 0; i < count; ++i) {
             Bubble* b = m_board->randomBubble();
             b->getBody()->SetTransform(b2Vec2((60 + (i % 8) * 70.0f) / 32, (300 + (i / 8) * 100.0f) / 32), 0);

@@ -51,6 +51,7 @@ public:
         if (manager) manager->GenParts(x, y, frame, kind);
     }
     BubbleManager* GetManager() const override { return manager; }
+    eng::RandomSource* GameRandom() override { return manager ? &manager->m_random : nullptr; }
     void update(float dt) override {
         if (manager && stepping) manager->update(dt);
     }

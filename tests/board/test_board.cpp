@@ -4,7 +4,6 @@
 #include "physics/Border.h"
 #include "tests/support/DebugLog.h"
 
-#include <cstdlib>
 #include <set>
 
 namespace {
@@ -77,11 +76,9 @@ TEST_F(BoardTest, GoalTypeEightSpawnsStarBirdsWhileFewerThanSix) {
 
 TEST_F(BoardTest, RandomBirdOnAnEmptyBoardDrawsNothing) {
     BubbleManager* m = Board(1);
-    std::srand(5);
-    int expected = std::rand();
-    std::srand(5);
+    eng::RandomSource untouched = m->m_cosmetic;
     EXPECT_EQ(m->GetRandomBubble(), nullptr);
-    EXPECT_EQ(std::rand(), expected);
+    EXPECT_EQ(m->m_cosmetic.Next(), untouched.Next());
     Place(0, 5, 12);
     EXPECT_EQ(m->GetRandomBubble(), m->m_bubbles.front());
 }

@@ -3,8 +3,6 @@
 
 #include "animation/SpriterNode.h"
 
-#include <cstdlib>
-
 namespace {
 
 class BossTest : public BoardTest {
@@ -136,10 +134,10 @@ TEST_F(BossTest, TurnsAtTheEdge) {
     m->m_timer = 0.5f;
     m->m_bossMoveTime = 4;
     boss()->setPosition(eng::Vec2(50, 500));
-    std::srand(11);
-    const int tx = std::rand() % 640, ty = std::rand() % 1136;
-    const int move = std::rand() % 3 + 2, rest = std::rand() % 3 + 4;
-    std::srand(11);
+    // The board's game source draws the target, then the move and rest lengths.
+    eng::RandomSource draws = m->m_random;
+    const int tx = draws.Next() % 640, ty = draws.Next() % 1136;
+    const int move = draws.Next() % 3 + 2, rest = draws.Next() % 3 + 4;
     m->UpdateBoss(kDt);
     eng::Vec2 d = eng::Vec2(float(tx), float(ty)) - eng::Vec2(50, 500);
     d = d / d.length();

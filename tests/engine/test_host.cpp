@@ -4,10 +4,12 @@
 #include "engine/Application.h"
 #include "engine/Host.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 #include "engine/System.h"
 #include "engine/backend/headless/HeadlessHost.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -75,11 +77,30 @@ TEST(HostOptionsTest, EveryOptionTheHelpListsParses) {
 
 TEST(HostOptionsTest, FixedSeedReplacesTheClock) {
     setFixedRandomSeed(true, 7);
-    seedRandomFromClock();
-    int a = std::rand();
-    seedRandomFromClock();
-    EXPECT_EQ(std::rand(), a);
+    EXPECT_EQ(randomSeed(), 7u);
+    EXPECT_EQ(randomSeed(), 7u);
     setFixedRandomSeed(false, 0);
+    const unsigned before = static_cast<unsigned>(std::time(nullptr));
+    const unsigned seed = randomSeed();
+    EXPECT_GE(seed, before);
+    EXPECT_LE(seed, before + 2);
+}
+
+// A random source gives the sequence of PCG32, the same on every machine: the reference generator's first
+// numbers for seed 42 and stream 54 (halved, as Next() gives them), and an unrelated sequence on another stream.
+TEST(RandomSourceTest, RepeatsThePcg32SequenceAndKeepsStreamsApart) {
+    RandomSource a(42, 54);
+    for (uint32_t expected : {0xa15c02b7u, 0x7b47f409u, 0xba1d3330u, 0x83d2f293u, 0xbfa4784bu, 0xcbed606eu})
+        EXPECT_EQ(a.Next(), int(expected >> 1));
+    RandomSource same(42, 54), other(42, 55);
+    int equal = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const int n = same.Next();
+        EXPECT_GE(n, 0);
+        EXPECT_LE(n, RandomSource::kMax);
+        equal += n == other.Next();
+    }
+    EXPECT_LT(equal, 3);
 }
 
 TEST(ScriptTest, EventsParseAndBadLinesAreReported) {

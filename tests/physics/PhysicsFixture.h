@@ -5,6 +5,7 @@
 #include "board/Bubble.h"
 #include "engine/Director.h"
 #include "engine/Layer.h"
+#include "engine/Random.h"
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
 #include "engine/Texture.h"
@@ -27,14 +28,17 @@ struct DebrisRequest {
     int kind;
 };
 
-// Stands in for the game layer: it holds a "board" that only records what it is asked to make.
+// Stands in for the game layer: it holds a "board" that only records what it is asked to make, and the board's
+// game random source.
 class RecordingLayer : public eng::Layer, public BoardHost {
 public:
     static RecordingLayer* create() { return eng::createNode<RecordingLayer>(); }
     void GenParts(float x, float y, const char* frame, int kind) override {
         requests.push_back({x, y, frame ? frame : "", kind});
     }
+    eng::RandomSource* GameRandom() override { return &random; }
     std::vector<DebrisRequest> requests;
+    eng::RandomSource random;
 };
 
 inline eng::Texture2D* SolidTexture(int w, int h) {

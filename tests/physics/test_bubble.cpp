@@ -9,7 +9,6 @@
 #include <SDL_image.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -173,7 +172,8 @@ TEST_F(BubbleTest, ParkingAndPinning) {
     EXPECT_EQ(static_cast<Bubble*>(objects[1].get())->getPosition(), eng::Vec2(200, 2000));
 }
 
-// The drop draws two numbers: r1 mod 101 hundredths of 2 m/s sideways, r2's parity the side.
+// The drop draws two numbers from the board's game source: r1 mod 101 hundredths of 2 m/s sideways, r2's
+// parity the side.
 TEST_F(BubbleTest, ADroppedBirdLeavesAtTwoMetresPerSecondDownAndAtMostTwoSideways) {
     std::vector<Bubble*> birds;
     for (int i = 0; i < 40; ++i) {
@@ -182,14 +182,14 @@ TEST_F(BubbleTest, ADroppedBirdLeavesAtTwoMetresPerSecondDownAndAtMostTwoSideway
         birds.push_back(b);
     }
     for (unsigned seed : {1u, 7u, 2024u}) {
-        std::srand(seed);
+        layer->random = eng::RandomSource(seed);
+        eng::RandomSource draws = layer->random;
         std::vector<float> expected;
         for (size_t i = 0; i < birds.size(); ++i) {
-            int r1 = std::rand(), r2 = std::rand();
+            int r1 = draws.Next(), r2 = draws.Next();
             float x = (r1 % 101) / 100.0f;
             expected.push_back(r2 % 2 ? -x : x);
         }
-        std::srand(seed);
         int left = 0, right = 0;
         for (size_t i = 0; i < birds.size(); ++i) {
             Bubble* b = birds[i];

@@ -1,4 +1,4 @@
-// With the random generator seeded fixed, a scripted level replays frame by frame: two headless runs of the
+// With the random sources seeded fixed, a scripted level replays frame by frame: two headless runs of the
 // shipped game (application, level table, pictures, sounds) end on exactly the same board.
 #include "animation/SprX_Manager.h"
 #include "app/GameApp.h"
@@ -80,8 +80,9 @@ struct Outcome {
     int bursts = 0;
 };
 
-// Every `shotEvery` frames (0: never) a screenshot is taken, which draws that frame.
-Outcome PlayLevel(int level, unsigned seed, int shotEvery = 0) {
+// Every `shotEvery` frames (0: never) a screenshot is taken, which draws that frame; every `cosmeticEvery`
+// frames (0: never) a few numbers are drawn from the board's cosmetic source, as a hint or a particle would.
+Outcome PlayLevel(int level, unsigned seed, int shotEvery = 0, int cosmeticEvery = 0) {
     TempDir data;
     eng::HostOptions options;
     options.headless = true;
@@ -118,6 +119,10 @@ Outcome PlayLevel(int level, unsigned seed, int shotEvery = 0) {
                     ++run.bursts;
                 }
             }
+            if (cosmeticEvery > 0 && f % cosmeticEvery == 0) {
+                if (BubbleManager* board = GameRun::Board())
+                    for (int i = 0; i < f % 7 + 1; ++i) board->m_cosmetic.Next();
+            }
             host.frame();
             if (shotEvery > 0 && f % shotEvery == 0) {
                 EXPECT_TRUE(host.screenshot(data.file("shot.png")));
@@ -153,6 +158,19 @@ TEST(Replay, ScreenshotsChangeNothingInTheGame) {
     ASSERT_FALSE(unseen.board.empty());
     EXPECT_EQ(unseen.bursts, watched.bursts);
     EXPECT_EQ(unseen.board, watched.board);
+}
+
+// Randomness for show has a source of its own: drawing from it changes nothing in a seeded game, in a level of
+// free birds as in a boss level.
+TEST(Replay, CosmeticDrawsChangeNothingInTheGame) {
+    for (int level : {1, 10}) {
+        SCOPED_TRACE(level);
+        Outcome plain = PlayLevel(level, 1234);
+        Outcome decorated = PlayLevel(level, 1234, 0, 3);
+        ASSERT_FALSE(plain.board.empty());
+        EXPECT_EQ(plain.bursts, decorated.bursts);
+        EXPECT_EQ(plain.board, decorated.board);
+    }
 }
 
 } // namespace
