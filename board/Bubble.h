@@ -66,7 +66,8 @@ public:
     // Makes the bird of the node's user data dynamic and sends it down at 2 m/s with a sideways speed of up to
     // 2 m/s either way, drawn from the board's game source (BoardHost::GameRandom); straight down without one.
     static void callbackDropBubble(eng::Node* node);
-    // Fades the bird out over 0.2 s, then destroys and deletes it (callbackRemoveBubble).
+    // Fades the bird out over 0.2 s, then destroys and deletes it (callbackRemoveBubble). The board does not use
+    // this pair: it removes burst birds at once, through Dispose.
     void removeBubbleAction();
     static void callbackRemoveBubble(eng::Node* node);
     // The one way a bird goes: its body and sprite are destroyed, then the bird is deleted. Whoever listed it

@@ -106,7 +106,10 @@ public:
     // A bird drawn from m_cosmetic, for the game layer's blink; null on an empty board, which draws nothing.
     Bubble* GetRandomBubble();
     void clear();
+    // clear(), then the physics world goes. The destructor does the same; nothing in the game calls this.
     void Destroy();
+    // One of the board's operations that nothing asks: it is always true. Whether a level has ended is
+    // m_result.
     bool gameEnd() { return true; }
 
     // --- linking (points in metres) ---
@@ -115,6 +118,8 @@ public:
     bool MouseUp(const b2Vec2& point);
     // Drops the chain being drawn without bursting it: the birds get their colour back and lose their links.
     void CancelLink();
+    // The body under `point`, woken; null when there is none. The game layer does not use it: a touch picks
+    // its bird through MouseDown.
     b2Body* GetBall(const b2Vec2& point);
     void GetArounds(Bubble* bird, std::vector<Bubble*>& out);
 

@@ -48,34 +48,9 @@ void LabelTTF::setString(const char* text) {
     render();
 }
 
-void LabelTTF::setFontName(const char* fontName) {
-    std::string name = fontName ? fontName : "";
-    if (name == m_fontName) return;
-    m_fontName = name;
-    render();
-}
-
-void LabelTTF::setFontSize(float size) {
-    if (size == m_fontSize) return;
-    m_fontSize = size;
-    render();
-}
-
-void LabelTTF::setDimensions(const Size& dimensions) {
-    if (dimensions == m_dimensions) return;
-    m_dimensions = dimensions;
-    render();
-}
-
 void LabelTTF::setHorizontalAlignment(TextAlignment a) {
     if (a == m_hAlignment) return;
     m_hAlignment = a;
-    render();
-}
-
-void LabelTTF::setVerticalAlignment(VerticalTextAlignment a) {
-    if (a == m_vAlignment) return;
-    m_vAlignment = a;
     render();
 }
 

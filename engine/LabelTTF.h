@@ -24,15 +24,11 @@ public:
     void setString(const char* text);
     void setString(const std::string& text) { setString(text.c_str()); }
     const std::string& getString() const { return m_text; }
-    void setFontName(const char* fontName);
     const std::string& getFontName() const { return m_fontName; }
-    void setFontSize(float size);
     float getFontSize() const { return m_fontSize; }
-    void setDimensions(const Size& dimensions);
     const Size& getDimensions() const { return m_dimensions; }
     void setHorizontalAlignment(TextAlignment a);
     TextAlignment getHorizontalAlignment() const { return m_hAlignment; }
-    void setVerticalAlignment(VerticalTextAlignment a);
     VerticalTextAlignment getVerticalAlignment() const { return m_vAlignment; }
 
     // The font file the label renders with (empty when no font could be opened at all).

@@ -122,12 +122,6 @@ MenuItemImage* MenuItemImage::create(const char* normalFile, const char* selecte
 void MenuItemImage::setNormalSpriteFrame(SpriteFrame* frame) {
     setNormalImage(frame ? Sprite::createWithSpriteFrame(frame) : nullptr);
 }
-void MenuItemImage::setSelectedSpriteFrame(SpriteFrame* frame) {
-    setSelectedImage(frame ? Sprite::createWithSpriteFrame(frame) : nullptr);
-}
-void MenuItemImage::setDisabledSpriteFrame(SpriteFrame* frame) {
-    setDisabledImage(frame ? Sprite::createWithSpriteFrame(frame) : nullptr);
-}
 
 // --- label button ----------------------------------------------------------------------------------------------
 

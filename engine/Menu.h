@@ -82,8 +82,6 @@ public:
     static MenuItemImage* create(const char* normalFile, const char* selectedFile = nullptr,
                                  const char* disabledFile = nullptr, Callback callback = nullptr);
     void setNormalSpriteFrame(SpriteFrame* frame);
-    void setSelectedSpriteFrame(SpriteFrame* frame);
-    void setDisabledSpriteFrame(SpriteFrame* frame);
 };
 
 // A label button: wraps any node (a label, a picture item, ...), calls its callback when tapped and grows the

@@ -199,8 +199,6 @@ void Node::schedule(const std::string& key, UpdateFunc fn, float interval, unsig
     scheduler()->schedule(key, this, std::move(fn), interval, repeat, delay, !m_running);
 }
 
-void Node::unschedule(const std::string& key) { scheduler()->unschedule(key, this); }
-
 void Node::unscheduleAllSelectors() { scheduler()->unscheduleAllForTarget(this); }
 
 void Node::pauseSchedulerAndActions() { scheduler()->pauseTarget(this); }

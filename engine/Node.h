@@ -116,7 +116,6 @@ public:
     void schedule(const std::string& key, UpdateFunc fn, float interval = 0,
                   unsigned repeat = Scheduler::kRepeatForever, float delay = 0);
     void scheduleOnce(const std::string& key, UpdateFunc fn, float delay) { schedule(key, std::move(fn), 0, 0, delay); }
-    void unschedule(const std::string& key);
     void unscheduleAllSelectors();
     void pauseSchedulerAndActions();
     void resumeSchedulerAndActions();

@@ -55,11 +55,4 @@ void NotificationCenter::postNotification(const std::string& name, Ref* object) 
     compact();
 }
 
-unsigned NotificationCenter::observerCount(const std::string& name) const {
-    unsigned n = 0;
-    for (const auto& o : m_observers)
-        if (!o.removed && o.name == name) ++n;
-    return n;
-}
-
 } // namespace eng

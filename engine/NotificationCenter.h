@@ -19,7 +19,6 @@ public:
     void removeObserver(void* observer, const std::string& name);
     void removeAllObservers(void* observer);
     void postNotification(const std::string& name, Ref* object = nullptr);
-    unsigned observerCount(const std::string& name) const;
 
 private:
     struct Observer {

@@ -39,6 +39,4 @@ void AutoreleasePool::drain() {
     for (Ref* object : batch) object->release();
 }
 
-std::size_t AutoreleasePool::pendingCount() { return pool().size(); }
-
 } // namespace eng

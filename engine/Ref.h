@@ -30,7 +30,6 @@ public:
     static void add(Ref* object);
     // Releases every object added since the last drain (objects added while draining wait for the next one).
     static void drain();
-    static std::size_t pendingCount();
 };
 
 // A retaining pointer for C++ owners of engine objects.

@@ -46,8 +46,6 @@ void Scale9Sprite::setSpriteFrame(SpriteFrame* frame) {
 
 Size Scale9Sprite::getOriginalSize() const { return m_frame ? m_frame->getRect().size : Size(); }
 
-void Scale9Sprite::setCapInsets(const Rect& capInsets) { m_capInsets = capInsets; }
-
 Rect Scale9Sprite::getCapInsets() const {
     Size o = getOriginalSize();
     if (m_capInsets.size.width <= 0 || m_capInsets.size.height <= 0)

@@ -25,7 +25,6 @@ public:
     Size getPreferredSize() const { return getContentSize(); }
     // The picture's own size.
     Size getOriginalSize() const;
-    void setCapInsets(const Rect& capInsets);
     // The insets in use (the middle third when none were given).
     Rect getCapInsets() const;
     void setSpriteFrame(SpriteFrame* frame);

@@ -80,8 +80,6 @@ void Scheduler::resumeTarget(void* target) {
     if (m_actionManager) m_actionManager->resumeTarget(target);
 }
 
-bool Scheduler::isTargetPaused(void* target) const { return m_paused.count(target) != 0; }
-
 void Scheduler::compact() {
     m_updates.erase(std::remove_if(m_updates.begin(), m_updates.end(), [](const UpdateEntry& e) { return e.removed; }),
                     m_updates.end());

@@ -38,7 +38,6 @@ public:
 
     void pauseTarget(void* target);
     void resumeTarget(void* target);
-    bool isTargetPaused(void* target) const;
 
     void setTimeScale(float scale) { m_timeScale = scale; }
     float getTimeScale() const { return m_timeScale; }

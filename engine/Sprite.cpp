@@ -288,11 +288,6 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     setContentSize(frame->getOriginalSize());
 }
 
-void Sprite::setTextureRect(const Rect& rect) {
-    Texture2D* texture = getTexture();
-    if (texture) setSpriteFrame(SpriteFrame::create(texture, rect));
-}
-
 Texture2D* Sprite::getTexture() const { return m_frame ? m_frame->getTexture() : nullptr; }
 
 void Sprite::quadGeometry(Vec2 pos[4], Vec2 uv[4]) const {

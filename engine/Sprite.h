@@ -76,8 +76,6 @@ public:
     // The frame currently shown (a frame made from the texture rectangle when the sprite has none).
     SpriteFrame* getSpriteFrame() const { return m_frame; }
     bool isFrameDisplayed(SpriteFrame* frame) const { return frame == m_frame; }
-    // Shows part of the texture; the sprite's size becomes the rectangle's size.
-    void setTextureRect(const Rect& rect);
     Texture2D* getTexture() const;
 
     virtual void setFlipX(bool flip) { m_flipX = flip; }

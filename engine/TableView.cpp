@@ -35,11 +35,6 @@ bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
 
 ScrollView::~ScrollView() = default;
 
-void ScrollView::setContainerSize(const Size& size) {
-    m_container->setContentSize(size);
-    onScrolled();
-}
-
 Size ScrollView::getContainerSize() const { return m_container->getContentSize(); }
 
 void ScrollView::setViewSize(const Size& size) {
@@ -444,12 +439,6 @@ TableViewCell* TableView::cellAtIndex(unsigned idx) const {
     auto it = std::lower_bound(m_used.begin(), m_used.end(), idx,
                                [](const TableViewCell* c, unsigned i) { return c->getIdx() < i; });
     return it != m_used.end() && (*it)->getIdx() == idx ? *it : nullptr;
-}
-
-void TableView::updateCellAtIndex(unsigned idx) {
-    if (idx >= m_count) return;
-    if (TableViewCell* old = cellAtIndex(idx)) recycle(old);
-    placeCell(idx);
 }
 
 void TableView::recycle(TableViewCell* cell) {

@@ -51,7 +51,6 @@ public:
 
     Node* getContainer() const { return m_container; }
     // Size of the content (the container's content size).
-    void setContainerSize(const Size& size);
     Size getContainerSize() const;
     void setViewSize(const Size& size);
     const Size& getViewSize() const { return m_viewSize; }
@@ -207,8 +206,6 @@ public:
     TableViewCell* dequeueCell();
     // The cell shown for an index, or null when it is not in view.
     TableViewCell* cellAtIndex(unsigned idx) const;
-    // Rebuilds one visible cell.
-    void updateCellAtIndex(unsigned idx);
     unsigned numberOfCells() const { return m_count; }
     // Where a cell sits in the container (its bottom-left corner).
     Vec2 cellPosition(unsigned idx) const;

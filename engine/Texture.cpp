@@ -76,13 +76,6 @@ Texture2D* TextureCache::textureForKey(const std::string& file) const {
     return it == m_textures.end() ? nullptr : it->second;
 }
 
-void TextureCache::removeTextureForKey(const std::string& file) {
-    auto it = m_textures.find(FileUtils::getInstance()->fullPathForFilename(file));
-    if (it == m_textures.end()) return;
-    it->second->release();
-    m_textures.erase(it);
-}
-
 void TextureCache::removeAllTextures() {
     for (auto& e : m_textures) e.second->release();
     m_textures.clear();

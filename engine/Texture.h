@@ -43,7 +43,6 @@ public:
     // Null when the file is missing or not a picture.
     Texture2D* addImage(const std::string& file);
     Texture2D* textureForKey(const std::string& file) const;
-    void removeTextureForKey(const std::string& file);
     void removeAllTextures();
     ~TextureCache();
 

@@ -48,6 +48,9 @@ public:
     void touchBegan(Touch* touch);
     void touchMoved(Touch* touch);
     void touchEnded(Touch* touch);
+    // The platform took the touch away (a phone's incoming call, a browser losing the pointer): the handlers that
+    // claimed it hear ccTouchCancelled and nothing more of it. The desktop hosts never take a touch away; the
+    // hosts of phones and browsers call this.
     void touchCancelled(Touch* touch);
 
 private:

@@ -23,7 +23,7 @@ public:
     void Create();
     // Removes the six edges and their markers; the Border itself stays for its owner to delete.
     void Destroy() override;
-    // Moves the lid to height y (pixels).
+    // Moves the lid to height y (pixels). Nothing in the game moves it: the lid stays ten screens up.
     void ShiftDown(float y);
 
     // Height of the floor in pixels for a window `height` pixels high.

@@ -39,17 +39,21 @@ public:
     void PreSolve(b2Contact* contact, const b2Manifold* oldManifold) override;
     using b2ContactListener::PostSolve;
     virtual void JointDestroyed(b2Joint* /*joint*/) {}
-    // Never called by Box2D (its signature differs from the listener's); kept for callers that expect it.
+    // One of the world's listener operations that does nothing and is never called: Box2D calls the PostSolve
+    // above, whose contact is not const.
     virtual void PostSolve(const b2Contact* /*contact*/, const b2ContactImpulse* /*impulse*/) {}
     // One step: 8 velocity iterations and a single position iteration, cheap with a large pile.
     virtual void Step(float dt);
 
+    // Gravity (0, y). The game layer sets the world's gravity itself, with a sideways part for tilt.
     void SetGravity(float y);
-    // A vertical ray at layer x (pixels) from y = 1000 px down to y = -1000 px.
+    // A vertical ray at layer x (pixels) from y = 1000 px down to y = -1000 px. Nothing in the game casts one.
     void RayCast(b2RayCastCallback* callback, float x);
+    // One of the world's operations that does nothing: the constructor sets everything. Nothing calls it.
     void DefaultValue() {}
     void initFunc();
 
+    // Disables the contact. It is never put in the table: an empty entry disables the contact the same way.
     static void DefaultFunc(GameObj* a, GameObj* b, b2Contact* contact);
     static void BallAndBall(GameObj* a, GameObj* b, b2Contact* contact);
     static void BallAndTop(GameObj* a, GameObj* b, b2Contact* contact);

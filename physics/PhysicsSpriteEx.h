@@ -7,7 +7,8 @@ class b2Body;
 
 class PhysicsSpriteEx : public eng::Sprite {
 public:
-    // Autoreleased; null when the image file cannot be loaded.
+    // Autoreleased; null when the image file cannot be loaded. Birds and debris are made from frames instead
+    // (createFrame).
     static PhysicsSpriteEx* create(const char* file);
     // Autoreleased; null when the sprite-frame cache has no such frame.
     static PhysicsSpriteEx* createFrame(const char* frame);

@@ -26,7 +26,6 @@ TEST_F(BoardTest, CreateSetsEveryCounterAndAnUnknownLevelGivesBareWalls) {
     EXPECT_EQ(m->m_overflow, 200);
     EXPECT_EQ(m->m_colorCount, 1);
     EXPECT_EQ(m->m_result, LevelResult::Playing);
-    EXPECT_TRUE(m->gameEnd());
     frames(3);
     EXPECT_EQ(m->m_result, LevelResult::Playing);
 

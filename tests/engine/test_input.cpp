@@ -87,6 +87,20 @@ TEST_F(DispatcherTest, ChangesDuringDispatchAreSafe) {
     EXPECT_FALSE(dispatcher.isRegistered(&b));
 }
 
+// A touch the platform takes away reaches only the handlers that claimed it, as a cancel, and then no more.
+TEST_F(DispatcherTest, ATouchTakenAwayIsCancelledForItsClaimersOnly) {
+    Handler game("game", true, &log), below("below", true, &log), watcher("watcher", false, &log);
+    dispatcher.addTargetedDelegate(&watcher, -10, true);
+    dispatcher.addTargetedDelegate(&game, 0, false);
+    dispatcher.addTargetedDelegate(&below, 5, true);
+    dispatcher.touchBegan(&touch);
+    dispatcher.touchCancelled(&touch);
+    dispatcher.touchEnded(&touch);
+    EXPECT_EQ(
+        log,
+        (std::vector<std::string>{"watcher.began", "game.began", "below.began", "game.cancelled", "below.cancelled"}));
+}
+
 // A handler taken out of the dispatcher while it holds a touch hears that the touch is cancelled (at once, or
 // when the dispatch that removed it is over) and nothing more of it; one registered again keeps its touch.
 TEST_F(DispatcherTest, RemovingAHandlerCancelsTheTouchesItHolds) {
