@@ -26,6 +26,8 @@ fonts-wqy-microhei fonts-comic-neue fonts-dejavu-core
 lame sox
 python3 python3-pil
 dpkg-dev debhelper lintian appstream man-db debootstrap
+emscripten libstb-dev tcl
+chromium chromium-driver python3-selenium
 "
 fi
 
