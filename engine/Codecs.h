@@ -35,6 +35,12 @@ public:
     virtual std::unique_ptr<RasterFont> open(const std::string& bytes, int pixelSize) = 0;
 };
 
+// The game's pictures are PNG. Anything else is refused before a decoder sees it, and so is a header that
+// claims a size no picture of the game comes near (decoding would allocate what the header claims), and a
+// file whose chunks run past its end (a decoder that does not notice the short read inflates whatever its
+// buffer holds). Decoders call this first.
+bool isAcceptablePng(const unsigned char* data, size_t size);
+
 // The installed implementations (not owned; they live as long as the process).
 void setImageDecoder(ImageDecoder* decoder);
 ImageDecoder* getImageDecoder();
