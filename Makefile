@@ -2,6 +2,8 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 DEB_BUILD  ?= build-deb
+WEB_BUILD  ?= build-web
+PORT       ?= 8080
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS       ?=
 PREFIX     ?= /usr/local
@@ -11,8 +13,8 @@ PLAYTEST   ?= $(BUILD)/playtest
 FUZZ_SECONDS ?= 300
 SOAK_ROUNDS ?= 4
 
-.PHONY: all deps build play test test-fast asan-build test-asan fuzz soak assets bench playtest format install package \
-  deb deb-check screenshots clean
+.PHONY: all deps build play web serve-web test test-fast asan-build test-asan fuzz soak assets bench playtest format \
+  install package deb deb-check screenshots clean
 
 all: build
 
@@ -26,6 +28,20 @@ build: deps
 # Plays in a window; without a display it says so and runs a short headless demo.
 play: build
 	./$(BUILD)/plumtarn $(ARGS)
+
+# The game in the browser, in $(WEB_BUILD)/: the desktop build packs the resources, the wasm libraries come from
+# Debian's source packages (built once, cached outside the checkout), then emscripten builds the game.
+web: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j$(JOBS) --target pack_resources_zip
+	deps=$$($(PY) scripts/build-web-deps.py --jobs $(JOBS)) || exit 1; \
+	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	    -DPLUMTARN_WEB_DEPS="$$deps" -DPLUMTARN_WEB_RESOURCES_ZIP=$(CURDIR)/$(BUILD)/Resources.zip -DPLUMTARN_WERROR=ON
+	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j$(JOBS)
+
+# Serves $(WEB_BUILD) on 127.0.0.1:$(PORT) and prints the address.
+serve-web:
+	$(PY) tools/serve_web.py $(WEB_BUILD) --port $(PORT)
 
 # Every test: the normal build, then the same tests built with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer, with the fuzz targets run briefly (the JVM tests excepted: the JVM does not run
@@ -99,4 +115,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(WEB_BUILD)

@@ -8,7 +8,7 @@ keyed by those versions, the compiler's version and this script, so a second run
 
     ${XDG_CACHE_HOME:-~/.cache}/plumtarn/web-deps/<key>/  with include/ and lib/
 
-Usage: build-web-deps.py [--jobs N] [--print-prefix]   (the prefix is the last line printed)
+Usage: build-web-deps.py [--jobs N]   (prints the folder on standard output)
 """
 import argparse
 import glob
@@ -41,7 +41,8 @@ SQLCIPHER_FLAGS = [
 
 
 def say(text):
-    print("build-web-deps: " + text, flush=True)
+    # The folder goes to standard output alone (the last line); the rest is told on standard error.
+    print("build-web-deps: " + text, file=sys.stderr, flush=True)
 
 
 def run(cmd, cwd=None, env=None, quiet=True):
