@@ -34,10 +34,7 @@ play: build
 web: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j$(JOBS) --target pack_resources_zip
-	deps=$$($(PY) scripts/build-web-deps.py --jobs $(JOBS)) || exit 1; \
-	  NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	    -DPLUMTARN_WEB_DEPS="$$deps" -DPLUMTARN_WEB_RESOURCES_ZIP=$(CURDIR)/$(BUILD)/Resources.zip -DPLUMTARN_WERROR=ON
-	NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j$(JOBS)
+	sh tests/web/build_web.sh $(CURDIR) $(WEB_BUILD) $(CURDIR)/$(BUILD)/Resources.zip $(JOBS)
 
 # Serves $(WEB_BUILD) on 127.0.0.1:$(PORT) and prints the address.
 serve-web:
@@ -60,7 +57,7 @@ asan-build: deps
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 
 test-asan: asan-build
-	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -LE jvm
+	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -LE 'jvm|web'
 
 # Every fuzz target of the sanitizer build for FUZZ_SECONDS each (the test run gives them a few seconds).
 fuzz: asan-build

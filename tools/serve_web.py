@@ -9,6 +9,7 @@ import argparse
 import functools
 import gzip
 import http.server
+import io
 import os
 import sys
 import threading
@@ -20,6 +21,13 @@ TYPES = {".wasm": "application/wasm", ".js": "text/javascript", ".data": "applic
 class Handler(http.server.SimpleHTTPRequestHandler):
     gzipped = {}  # path -> (modification time, compressed bytes)
     lock = threading.Lock()
+    extra = None  # a second folder, served under /extra/ (tests put their scripts there)
+
+    def translate_path(self, path):
+        if self.extra and path.startswith("/extra/"):
+            name = os.path.basename(path.split("?")[0])
+            return os.path.join(self.extra, name)
+        return super().translate_path(path)
 
     def log_message(self, *args):
         pass
@@ -45,12 +53,12 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.send_header("Cache-Control", "no-cache")
         self.end_headers()
-        import io
         return io.BytesIO(body)
 
 
-def start(folder, port=0):
+def start(folder, port=0, extra=None):
     """A server on 127.0.0.1 in a thread of its own; returns it (server.server_address[1] is the port)."""
+    Handler.extra = extra
     server = http.server.ThreadingHTTPServer(("127.0.0.1", port), functools.partial(Handler, directory=folder))
     server.daemon_threads = True
     threading.Thread(target=server.serve_forever, daemon=True).start()

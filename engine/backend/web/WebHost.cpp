@@ -41,10 +41,13 @@ namespace {
 const char kCanvas[] = "#canvas";
 const double kGravity = 9.80665; // m/s² in one g, the unit of the engine's readings
 
+class WebHost;
+WebHost* g_host = nullptr; // the page's one host, for the page's sensor readings
+
 class WebHost : public Host {
 public:
-    WebHost(const HostOptions& options, AfterFrameHook afterFrame)
-        : m_options(options), m_afterFrame(std::move(afterFrame)) {}
+    WebHost(const HostOptions& options, bool steadyFrames, AfterFrameHook afterFrame)
+        : m_options(options), m_steady(steadyFrames), m_afterFrame(std::move(afterFrame)) {}
 
     int run(Application& app) override {
         m_app = &app;
@@ -82,6 +85,7 @@ public:
         Director::getInstance()->setRenderer(m_renderer);
         app.applicationDidFinishLaunching();
         m_store = storeStamp();
+        g_host = this;
         emscripten_request_animation_frame_loop(&WebHost::onAnimationFrame, this);
         return 0;
     }
@@ -98,6 +102,7 @@ private:
         double dt = m_lastMillis < 0 ? 0.0 : (millis - m_lastMillis) / 1000.0;
         m_lastMillis = millis;
         std::vector<std::string> shots;
+        if (m_steady) dt = d->getAnimationInterval();
         if (!m_options.script.empty()) dt = scriptedFrame(shots);
         if (m_tilt) accelerate(m_tilt->x, m_tilt->y, 0);
         reportKeyTilt();
@@ -264,28 +269,23 @@ private:
         Director::getInstance()->getAccelerometer()->dispatch(a);
     }
 
+public:
     // The device's readings in g, as the phone hosts give them: x to the right, y up the screen, lying flat face
-    // up reads z = -1.
-    static EM_BOOL onMotion(int, const EmscriptenDeviceMotionEvent* e, void* self) {
-        auto* host = static_cast<WebHost*>(self);
-        if (!(e->supportedFields & EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY))
-            return EM_FALSE;
-        host->m_motionSeen = true;
-        host->accelerate(-e->accelerationIncludingGravityX / kGravity, -e->accelerationIncludingGravityY / kGravity,
-                         -e->accelerationIncludingGravityZ / kGravity);
-        return EM_FALSE;
+    // up reads z = -1. The page hands devicemotion's accelerationIncludingGravity (m/s²) over.
+    void motion(double x, double y, double z) {
+        m_motionSeen = true;
+        accelerate(-x / kGravity, -y / kGravity, -z / kGravity);
     }
 
     // Where a device gives only its orientation, gravity follows from the angles (tilt, but no shake).
-    static EM_BOOL onOrientation(int, const EmscriptenDeviceOrientationEvent* e, void* self) {
-        auto* host = static_cast<WebHost*>(self);
-        if (host->m_motionSeen) return EM_FALSE;
+    void orientation(double betaDegrees, double gammaDegrees) {
+        if (m_motionSeen) return;
         const double rad = 3.14159265358979323846 / 180;
-        const double beta = e->beta * rad, gamma = e->gamma * rad;
-        host->accelerate(std::sin(gamma) * std::cos(beta), -std::sin(beta), -std::cos(beta) * std::cos(gamma));
-        return EM_FALSE;
+        const double beta = betaDegrees * rad, gamma = gammaDegrees * rad;
+        accelerate(std::sin(gamma) * std::cos(beta), -std::sin(beta), -std::cos(beta) * std::cos(gamma));
     }
 
+private:
     static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
         static_cast<WebHost*>(self)->background(e->hidden != 0);
         return EM_FALSE;
@@ -323,8 +323,6 @@ private:
         emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, &WebHost::onMouse);
         emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebHost::onKey);
         emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &WebHost::onKey);
-        emscripten_set_devicemotion_callback(this, EM_TRUE, &WebHost::onMotion);
-        emscripten_set_deviceorientation_callback(this, EM_TRUE, &WebHost::onOrientation);
         emscripten_set_visibilitychange_callback(this, EM_TRUE, &WebHost::onVisibility);
         emscripten_set_webglcontextlost_callback(kCanvas, this, EM_TRUE,
                                                  reinterpret_cast<em_webgl_context_callback>(&WebHost::onContextLost));
@@ -360,6 +358,7 @@ private:
     }
 
     HostOptions m_options;
+    bool m_steady;
     AfterFrameHook m_afterFrame;
     Application* m_app = nullptr;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE m_context = 0;
@@ -387,9 +386,17 @@ private:
 
 } // namespace
 
-std::unique_ptr<Host> createWebHost(const HostOptions& options, AfterFrameHook afterFrame) {
+// Called by the page (web_host.js) for each sensor reading.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_host_motion(double x, double y, double z) {
+    if (g_host) g_host->motion(x, y, z);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void web_host_orientation(double beta, double gamma) {
+    if (g_host) g_host->orientation(beta, gamma);
+}
+
+std::unique_ptr<Host> createWebHost(const HostOptions& options, bool steadyFrames, AfterFrameHook afterFrame) {
     installStbCodecs();
-    return std::unique_ptr<Host>(new WebHost(options, std::move(afterFrame)));
+    return std::unique_ptr<Host>(new WebHost(options, steadyFrames, std::move(afterFrame)));
 }
 
 } // namespace eng

@@ -18,7 +18,8 @@ using AfterFrameHook = std::function<void()>;
 
 // A host for the canvas "#canvas" of the page. With options.script, the script's input drives the run as it
 // drives a headless one, frame by frame at the script's frame times, and its screenshot lines keep the frame's
-// picture for the page (web_host.js: screenshots).
-std::unique_ptr<Host> createWebHost(const HostOptions& options, AfterFrameHook afterFrame);
+// picture for the page (web_host.js: screenshots). With steadyFrames every animation frame takes one frame
+// interval, as in a headless run, whatever time it measured: a seeded run then repeats a headless one exactly.
+std::unique_ptr<Host> createWebHost(const HostOptions& options, bool steadyFrames, AfterFrameHook afterFrame);
 
 } // namespace eng

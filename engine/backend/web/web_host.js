@@ -146,6 +146,15 @@ Module.webHost = (function () {
   window.addEventListener('mouseup', firstGesture, true);
   window.addEventListener('keydown', firstGesture, true);
 
+  // --- tilt and shake ----------------------------------------------------------------------------------------
+  window.addEventListener('devicemotion', function (e) {
+    var g = e.accelerationIncludingGravity;
+    if (g && g.x !== null && Module.calledRun) Module._web_host_motion(g.x, g.y || 0, g.z || 0);
+  });
+  window.addEventListener('deviceorientation', function (e) {
+    if (e.beta !== null && e.gamma !== null && Module.calledRun) Module._web_host_orientation(e.beta, e.gamma);
+  });
+
   // --- the kept store -----------------------------------------------------------------------------------------
   var syncing = false, again = false;
   host.persist = function () {
