@@ -13,7 +13,7 @@ PLAYTEST   ?= $(BUILD)/playtest
 FUZZ_SECONDS ?= 300
 SOAK_ROUNDS ?= 4
 
-.PHONY: all deps build play web serve-web test test-fast asan-build test-asan fuzz soak assets bench playtest format \
+.PHONY: all deps build play web serve-web bench-web test test-fast asan-build test-asan fuzz soak assets bench playtest format \
   install package deb deb-check screenshots clean
 
 all: build
@@ -35,6 +35,10 @@ web: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD) -j$(JOBS) --target pack_resources_zip
 	sh tests/web/build_web.sh $(CURDIR) $(WEB_BUILD) $(CURDIR)/$(BUILD)/Resources.zip $(JOBS)
+
+# The web build in headless Chromium: bytes of a first load, load to the title, time per frame.
+bench-web: web
+	$(PY) bench/web/bench_web.py $(WEB_BUILD)
 
 # Serves $(WEB_BUILD) on 127.0.0.1:$(PORT) and prints the address.
 serve-web:

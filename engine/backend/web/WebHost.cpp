@@ -42,7 +42,8 @@ const char kCanvas[] = "#canvas";
 const double kGravity = 9.80665; // m/s² in one g, the unit of the engine's readings
 
 class WebHost;
-WebHost* g_host = nullptr; // the page's one host, for the page's sensor readings
+WebHost* g_host = nullptr;        // the page's one host, for the page's sensor readings
+std::vector<double> g_frameTimes; // milliseconds each of the latest frames took
 
 class WebHost : public Host {
 public:
@@ -96,6 +97,7 @@ private:
     static EM_BOOL onAnimationFrame(double millis, void* self) { return static_cast<WebHost*>(self)->frame(millis); }
 
     EM_BOOL frame(double millis) {
+        const double started = emscripten_get_now();
         Director* d = Director::getInstance();
         followCanvasSize();
         // The first frame, and the first after the page was hidden, measure nothing.
@@ -112,6 +114,9 @@ private:
         for (const std::string& name : shots) web_host_screenshot(name.c_str());
         if (m_afterFrame) m_afterFrame();
         keepStore();
+        // What this frame cost the page (input, game steps, drawing), for the benchmark.
+        if (g_frameTimes.size() >= 4096) g_frameTimes.erase(g_frameTimes.begin(), g_frameTimes.begin() + 2048);
+        g_frameTimes.push_back(emscripten_get_now() - started);
         const bool limitReached = m_options.frames >= 0 && m_frames >= m_options.frames;
         if (d->isEnded() || m_quit || limitReached) {
             keepStore();
@@ -385,6 +390,20 @@ private:
 };
 
 } // namespace
+
+// The milliseconds of work of the latest frames (up to 4096), as a JSON list, and forgets them.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_host_frame_times() {
+    static std::string json;
+    json = "[";
+    for (size_t i = 0; i < g_frameTimes.size(); ++i) {
+        char n[32];
+        std::snprintf(n, sizeof n, "%s%.3f", i ? "," : "", g_frameTimes[i]);
+        json += n;
+    }
+    json += "]";
+    g_frameTimes.clear();
+    return json.c_str();
+}
 
 // Called by the page (web_host.js) for each sensor reading.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_host_motion(double x, double y, double z) {
