@@ -26,8 +26,3 @@ plumtarn_web_library(PkgConfig::SQLCIPHER ${_inc}/sqlcipher LIBS sqlcipher tomcr
 add_library(PkgConfig::GLESV2 INTERFACE IMPORTED GLOBAL)
 set(GLESV2_FOUND TRUE)
 find_path(STB_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-# The engine core still names the Java bridge's header; only its declarations are used in the browser.
-find_path(PLUMTARN_JNI_INCLUDE jni.h PATHS /usr/lib/jvm/default-java/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-add_library(JNI::JNI INTERFACE IMPORTED GLOBAL)
-set_target_properties(JNI::JNI PROPERTIES
-  INTERFACE_INCLUDE_DIRECTORIES "${PLUMTARN_JNI_INCLUDE};${PLUMTARN_JNI_INCLUDE}/linux")

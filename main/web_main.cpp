@@ -13,6 +13,7 @@
 #include "engine/Layer.h"
 #include "engine/backend/web/WebHost.h"
 #include "platform/ObjCalls.h"
+#include "platform/WebCalls.h"
 #include "screens/InitWorld.h"
 #include "screens/LevelLauncher.h"
 #include "screens/LocalBoard.h"
@@ -164,7 +165,10 @@ int main(int argc, char** argv) {
     options.dataDir = kStoreFolder;
     eng::applyCommonOptions(options, nullptr);
     eng::FileUtils::getInstance()->setArchiveDirectory("/");
-    ObjCalls::SetLocalLeaderboard(&LocalBoard::Show);
+    // The browser answers the bridge: links in a new tab, and (no game services) the ranking button shows the
+    // player's own best scores.
+    static WebCalls web(&LocalBoard::Show);
+    ObjCalls::SetHost(&web);
     if (level > 0) GameApp::SetFirstScene([level] { return CreateLevelScene(level); });
     else GameApp::SetFirstScene(&InitWorld::scene);
 

@@ -1,8 +1,9 @@
-// The bridge with the desktop's host, and with none installed. The desktop opens links through the engine's link
-// handler, names the player after the account and shows the local leaderboard; every other call, and every call
-// without a host, is a no-op with its default result.
+// The bridge with the desktop's host, the browser's, and with none installed. The desktop opens links through the
+// engine's link handler, names the player after the account and shows the local leaderboard; the browser does the
+// same but names no player; every other call, and every call without a host, is a no-op with its default result.
 #include "platform/DesktopCalls.h"
 #include "platform/ObjCalls.h"
+#include "platform/WebCalls.h"
 
 #include "engine/System.h"
 
@@ -33,11 +34,16 @@ TEST_F(DesktopBridge, DefaultsBeforeTheHostSpeaks) {
     EXPECT_FALSE(ObjCalls::AdsBannerIsVisibled());
 }
 
-// Every call but those the desktop answers, without a host and with the desktop's.
+// Every call but those the desktop and the browser answer, without a host and with theirs.
 TEST_F(DesktopBridge, EveryOtherCallIsANoOpWithItsDefault) {
     DesktopCalls desktop;
-    for (ObjCallsHost* host : {static_cast<ObjCallsHost*>(nullptr), static_cast<ObjCallsHost*>(&desktop)}) {
-        SCOPED_TRACE(host ? "desktop" : "no host");
+    WebCalls web;
+    const struct {
+        const char* name;
+        ObjCallsHost* host;
+    } hosts[] = {{"no host", nullptr}, {"desktop", &desktop}, {"web", &web}};
+    for (const auto& [name, host] : hosts) {
+        SCOPED_TRACE(name);
         ObjCalls::SetHost(host);
         ObjCalls::AuthenticateLocalUser();
         ObjCalls::ADS_Init();
@@ -99,6 +105,21 @@ TEST_F(DesktopBridge, TheDesktopAnswersLinksTheNameAndTheLeaderboard) {
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(name, account);
     }
+}
+
+TEST_F(DesktopBridge, TheBrowserAnswersLinksAndTheLeaderboardButNamesNoPlayer) {
+    g_boardsShown = 0;
+    WebCalls web(&CountBoard);
+    ObjCalls::SetHost(&web);
+    ObjCalls::OpenURL("http://example.org/help");
+    ObjCalls::OpenURL("javascript:alert(1)"); // not a web address: never handed to the page
+    ObjCalls::OpenURL(nullptr);
+    ObjCalls::ShowMoreApps();
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"http://example.org/help", PLUMTARN_STORE_DEV_URL PLUMTARN_STORE_DEV_ID}));
+    ObjCalls::ShowLeaderboard();
+    EXPECT_EQ(g_boardsShown, 1);
+    EXPECT_EQ(ObjCalls::GetPlayerName(), nullptr);
 }
 
 TEST_F(DesktopBridge, BannerFlagAndPackageNameStillHold) {

@@ -210,7 +210,12 @@ Module.webHost = (function () {
     console.error(title + ': ' + text);
     if (Module.onMessage) Module.onMessage(title, text);
   };
-  host.openLink = function (url) { window.open(url, '_blank', 'noopener'); };
+  // Web addresses only (the game checks too), in a new tab that cannot reach back into this page.
+  host.openLink = function (url) {
+    let address = null;
+    try { address = new URL(url); } catch (e) { return; }
+    if (address.protocol === 'http:' || address.protocol === 'https:') window.open(address.href, '_blank', 'noopener');
+  };
   // Called right after the frame is drawn, while its picture is still in the canvas.
   host.screenshot = function (name) { host.screenshots[name] = Module.canvas.toDataURL('image/png'); };
   host.ended = function () {
