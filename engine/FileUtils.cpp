@@ -22,15 +22,6 @@ namespace {
 FileUtils* g_instance = nullptr;
 const char kZipPrefix[] = "zip:";
 
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    out = buf.str();
-    return !in.bad();
-}
-
 std::string joinPath(const std::string& dir, const std::string& name) {
     if (dir.empty()) return name;
     if (dir.back() == '/') return dir + name;
@@ -76,6 +67,17 @@ void FileUtils::destroyInstance() {
 bool FileUtils::isRegularFile(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool FileUtils::readWholeFile(const std::string& path, std::string& out) {
+    out.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    // In big pieces: through the stream's buffer a character at a time, the browser build took 50 ms for the
+    // archive it reads at launch.
+    char piece[1 << 16];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0) out.append(piece, size_t(in.gcount()));
+    return !in.bad();
 }
 
 FileUtils::FileUtils() = default;
@@ -181,7 +183,7 @@ bool FileUtils::readEntry(const std::string& path, std::string& out) {
         }
         return false;
     }
-    return isRegularFile(full) && readFile(full, out);
+    return isRegularFile(full) && readWholeFile(full, out);
 }
 
 unsigned char* FileUtils::getFileData(const char* path, const char* /*mode*/, unsigned long* size) {

@@ -45,6 +45,8 @@ public:
     // A plain file (not a folder, FIFO or device), following links. Readers check it before they open a path,
     // since opening a FIFO for reading waits for a writer.
     static bool isRegularFile(const std::string& path);
+    // The whole file's bytes; false when it cannot be opened or read to its end.
+    static bool readWholeFile(const std::string& path, std::string& out);
 
     // Reads a whole file given by a full path (or a name, which is looked up first). mode is "r" or "rb"; both
     // give the bytes unchanged. The result is allocated with new[] (the caller deletes it with delete[]) and is

@@ -1,5 +1,6 @@
 #include "engine/ZipArchive.h"
 
+#include "engine/FileUtils.h"
 #include "engine/ZipCrypto.h"
 
 #include <unzip.h>
@@ -8,8 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace eng {
 
@@ -88,11 +87,10 @@ bool inflateAtMost(std::string& in, size_t size, std::string& out) {
 } // namespace
 
 ZipArchive::ZipArchive(const std::string& path, const std::string& password) : m_password(password) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    m_bytes = buf.str();
+    if (!FileUtils::readWholeFile(path, m_bytes)) {
+        m_bytes.clear();
+        return;
+    }
     index();
 }
 
