@@ -24,7 +24,7 @@ xvfb xauth xdotool
 xdg-utils
 fonts-wqy-microhei fonts-comic-neue fonts-dejavu-core
 lame sox
-python3 python3-pil
+python3 python3-pil python3-fonttools
 dpkg-dev debhelper lintian appstream man-db debootstrap
 emscripten libstb-dev tcl
 chromium chromium-driver python3-selenium

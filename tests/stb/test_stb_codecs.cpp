@@ -163,6 +163,52 @@ TEST(StbText, TextLandsInTheSdlBoxWithItsInkInTheSamePlaces) {
     }
 }
 
+// Every text of the string tables, with its numbers filled in, and every printable ASCII character.
+std::vector<std::string> GameTexts() {
+    std::vector<std::string> texts;
+    std::string ascii;
+    for (char c = 0x20; c < 0x7f; ++c) ascii += c;
+    texts.push_back(ascii);
+    for (const char* table : {"EN/StringEN.txt", "TC/StringTC.txt"}) {
+        std::istringstream lines(ReadFile(std::string(PLUMTARN_TEST_SOURCE_DIR) + "/../../resources/Data/" + table));
+        for (std::string line; std::getline(lines, line);) {
+            const size_t eq = line.find('=');
+            if (line.empty() || line[0] == ';' || eq == std::string::npos) continue;
+            std::string text = line.substr(eq + 1);
+            for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+                     {"\\n", "\n"}, {"%02d", "07"}, {"%d", "12"}, {"%s", "Ann"}})
+                for (size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+            texts.push_back(text);
+        }
+    }
+    return texts;
+}
+
+// The web build ships the labels' font cut down to what the game draws: it draws all of that, the Traditional
+// Chinese texts among it, to exactly the pixels of the full font, at the sizes and wrapping the labels use.
+TEST(StbText, TheWebBuildsCutFontDrawsEveryTextAsTheFullFont) {
+    const std::string full = ReadFile(PLUMTARN_LABEL_FONT_SOURCE), cut = ReadFile(PLUMTARN_LABEL_FONT);
+    ASSERT_FALSE(full.empty());
+    ASSERT_FALSE(cut.empty());
+    EXPECT_LT(cut.size(), full.size() / 50);
+    const std::vector<std::string> texts = GameTexts();
+    ASSERT_GT(texts.size(), 30u);
+    for (const auto& [size, wrap] : std::vector<std::pair<int, int>>{{28, 0}, {40, 0}, {40, 600}}) {
+        std::unique_ptr<eng::RasterFont> a = Stb().rasterizer->open(full, size);
+        std::unique_ptr<eng::RasterFont> b = Stb().rasterizer->open(cut, size);
+        ASSERT_TRUE(a && b);
+        for (const std::string& text : texts) {
+            SCOPED_TRACE(text + " at " + std::to_string(size));
+            eng::Image want, got;
+            ASSERT_TRUE(a->render(text, wrap, eng::TextAlignment::Left, want));
+            ASSERT_TRUE(b->render(text, wrap, eng::TextAlignment::Left, got));
+            ASSERT_EQ(got.width, want.width);
+            ASSERT_EQ(got.height, want.height);
+            EXPECT_TRUE(got.pixels == want.pixels);
+        }
+    }
+}
+
 TEST(StbText, NothingToDrawAndNotAFont) {
     const std::string bytes = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     std::unique_ptr<eng::RasterFont> font = Stb().rasterizer->open(bytes, 20);
