@@ -212,7 +212,7 @@ Module.webHost = (function () {
   };
   // Web addresses only (the game checks too), in a new tab that cannot reach back into this page.
   host.openLink = function (url) {
-    let address = null;
+    var address = null;
     try { address = new URL(url); } catch (e) { return; }
     if (address.protocol === 'http:' || address.protocol === 'https:') window.open(address.href, '_blank', 'noopener');
   };
@@ -223,26 +223,44 @@ Module.webHost = (function () {
     if (Module.onEnded) Module.onEnded();
   };
 
-  // Before the program starts: this tab takes the lock, then the kept folder comes back from IndexedDB.
-  Module.preRun = [].concat(Module.preRun || []);
-  Module.preRun.push(function () {
+  // While the program still downloads and compiles (preInit runs once its script has run), this tab takes the
+  // lock and the kept folder comes back from IndexedDB; the program starts once that is done (preRun), and
+  // never when another tab holds the lock, so it saves over nothing.
+  var storeReady = null;  // resolves true when the program may start
+  function openStore() {
     var folder = Module.storeFolder;
-    addRunDependency('webHost-lock');
-    takeLock(Module.lockName || 'game').then(function (mine) {
+    return takeLock(Module.lockName || 'game').then(function (mine) {
       if (!mine) {
         if (Module.onSecondTab) Module.onSecondTab();
-        return;  // the program never starts, so it saves over nothing
+        return false;
       }
-      if (!folder) { removeRunDependency('webHost-lock'); return; }
+      if (!folder) return true;
       FS.mkdirTree(folder);
       FS.mount(IDBFS, {}, folder);
-      FS.syncfs(true, function (err) {
-        if (err) {
-          host.readFailed = true;
-          console.error('The kept progress could not be read (' + (err.message || err) + ')');
-        }
-        removeRunDependency('webHost-lock');
+      return new Promise(function (resolve) {
+        FS.syncfs(true, function (err) {
+          if (err) {
+            host.readFailed = true;
+            console.error('The kept progress could not be read (' + (err.message || err) + ')');
+          }
+          resolve(true);
+        });
       });
+    });
+  }
+  Module.preInit = [].concat(Module.preInit || []);
+  Module.preInit.push(function () {
+    storeReady = openStore();
+    // Making the WebGL context takes a tenth of a second or more (SwiftShader, a phone's first one): made now,
+    // beside the download, it is the one the program's host asks the canvas for later. The attributes are the
+    // host's (WebHost.cpp).
+    if (Module.canvas) Module.canvas.getContext('webgl', {alpha: false, depth: false, stencil: false, antialias: false});
+  });
+  Module.preRun = [].concat(Module.preRun || []);
+  Module.preRun.push(function () {
+    addRunDependency('webHost-store');
+    storeReady.then(function (start) {
+      if (start) removeRunDependency('webHost-store');
     });
   });
   return host;
