@@ -4,7 +4,7 @@
     test_web.py --web BUILD-WEB --game BUILD/plumtarn --source SRC CASE
 
 Cases: title, play_starts_level_one, touch_chain_scores, bot_report_and_kept_progress, seeded_picture,
-tilt_moves_the_pile, hidden_page_pauses."""
+tilt_moves_the_pile, game_keeps_the_clocks_time, hidden_page_pauses."""
 import argparse
 import base64
 import io
@@ -199,6 +199,18 @@ def case_tilt_moves_the_pile(page):
     assert sum(moved) / len(moved) > 15, moved
 
 
+def case_game_keeps_the_clocks_time(page):
+    # Animation frames as fast as the browser can draw (a thousand a second here), as on a screen far faster than
+    # 60 Hz: the game still plays in real time, not one step per frame.
+    start_level(page, "?level=1&seed=11")
+    time.sleep(1)
+    before, started = page.state()["report"]["time_played"], time.time()
+    time.sleep(3)
+    played, took = page.state()["report"]["time_played"] - before, time.time() - started
+    print("%.2f s played in %.2f s" % (played, took))
+    assert 0.7 * took < played < 1.2 * took, (played, took)
+
+
 def case_hidden_page_pauses(page):
     start_level(page, "?level=1&seed=11")
     time.sleep(1)
@@ -226,6 +238,7 @@ CASES = {
     "bot_report_and_kept_progress": (case_bot_report_and_kept_progress, {}),
     "seeded_picture": (case_seeded_picture, {"width": 360, "height": 639}),
     "tilt_moves_the_pile": (case_tilt_moves_the_pile, {}),
+    "game_keeps_the_clocks_time": (case_game_keeps_the_clocks_time, {"flags": ["--disable-frame-rate-limit"]}),
     "hidden_page_pauses": (case_hidden_page_pauses, {}),
 }
 

@@ -16,7 +16,7 @@ from selenium.webdriver.chrome.service import Service  # noqa: E402
 class Page:
     """One browser with a profile of its own (its IndexedDB lives as long as this object), on the web build."""
 
-    def __init__(self, web_dir, width=640, height=1136, ratio=1.0, mobile=False, extra=None):
+    def __init__(self, web_dir, width=640, height=1136, ratio=1.0, mobile=False, extra=None, flags=()):
         self.profile = tempfile.mkdtemp(prefix="plumtarn-web-")
         self.server = serve_web.start(web_dir, 0, extra)
         self.base = "http://127.0.0.1:%d/" % self.server.server_address[1]
@@ -25,7 +25,7 @@ class Page:
         for arg in ["--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
                     "--user-data-dir=" + self.profile, "--window-size=%d,%d" % (width, height + 200),
                     "--autoplay-policy=user-gesture-required", "--disable-background-timer-throttling",
-                    "--disable-renderer-backgrounding"]:
+                    "--disable-renderer-backgrounding"] + list(flags):
             options.add_argument(arg)
         # Chromium's sandbox cannot start as root; a user's run keeps it.
         if os.geteuid() == 0:
