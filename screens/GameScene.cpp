@@ -303,6 +303,8 @@ void GameScene::GenParts(float x, float y, const char* frame, int kind) {
 
 const LevelReport& GameScene::LastReport() { return g_report; }
 
+void GameScene::ForgetLastReport() { g_report = LevelReport(); }
+
 void GameScene::Report() {
     if (!m_manager) return;
     g_report.valid = true;

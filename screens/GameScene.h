@@ -63,6 +63,8 @@ public:
     BubbleManager* GetManager() const override { return m_manager; }
 
     static const LevelReport& LastReport();
+    // Back to "no level has run", as in a new process.
+    static void ForgetLastReport();
 
     BubbleManager* m_manager = nullptr; // owned
     float m_endTimer = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// Starting one level directly, without the menus (the desktop's --level flag), and the outcome of a run as a
-// small JSON object (its --report flag).
+// Starting one level directly, without the menus (the desktop's --level flag), the outcome of a run as a
+// small JSON object (its --report flag), and the reset that lets one process play game after game.
 #include <string>
 
 namespace eng {
@@ -18,3 +18,10 @@ eng::Scene* CreateLevelScene(int level);
 // and the longest of them, frames run.
 // {"level":0,...,"result":"none"} when no level has run.
 std::string LevelReportJson();
+
+// Releases everything the process keeps of a game: the director, the caches, the store and the progress, the
+// level table, the language, the sound settings, the engine's instances, the bridge's values, the scene
+// factories, the seed, the last report. The next game in this process then starts as a new process would
+// (the lab's many runs in one process, every test). Call it once the host and the application object are gone;
+// safe when nothing was made.
+void ReleaseGameWorld();

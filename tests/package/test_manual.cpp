@@ -139,7 +139,7 @@ TEST_F(Help, IsAScreenOfSynopsisOptionsKeysFilesEnvironmentAndExitStatus) {
     while (first < lines.size() && lines[first] != "Options:") ++first;
     for (size_t i = first + 1; i < lines.size() && !lines[i].empty(); ++i)
         EXPECT_TRUE(lines[i].compare(0, 3, "  -") == 0 && lines[i].find("  ", 3) != std::string::npos) << lines[i];
-    ASSERT_EQ(said.sections[0].second.size(), 15u);
+    ASSERT_EQ(said.sections[0].second.size(), 16u);
     for (const auto& option : said.sections[0].second) {
         const std::string named = option.first == "-h, --help" ? "--help" : option.first;
         EXPECT_NE(said.synopsis.find("[" + named + "]"), std::string::npos) << named;

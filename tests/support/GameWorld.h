@@ -1,8 +1,10 @@
 #pragma once
-// The one reset of everything the process keeps between tests: the game's singletons and caches, the engine's
-// instances, identity, language and seed (ReleaseEngineWorld), the sound settings, the bridge's values and host,
-// the scene factories. Every test kit's tear-down ends with it, so each test starts as a new process would and
-// the sanitizer runs see only real leaks. Safe to call when nothing was made.
+// The one reset of everything the process keeps between tests is the game's own ReleaseGameWorld()
+// (screens/LevelLauncher.h): the game's singletons and caches, the engine's instances, identity, language and
+// seed, the sound settings, the bridge's values and host, the scene factories, the last report. The lab plays
+// many runs in one process with the same. Every test kit's tear-down ends with it, so each test starts as a new
+// process would and the sanitizer runs see only real leaks. The kits reach the game's singletons through the
+// headers below.
 #include "animation/SprX_Manager.h"
 #include "app/GameApp.h"
 #include "app/Sound.h"
@@ -12,21 +14,6 @@
 #include "data/sqliteDB.h"
 #include "platform/ObjCalls.h"
 #include "screens/GameScene.h"
+#include "screens/LevelLauncher.h"
 #include "screens/TitleSceneHook.h"
 #include "tests/support/EngineWorld.h"
-
-inline void ReleaseGameWorld() {
-    // The director goes first: its scenes hold the game's nodes.
-    if (eng::Director::exists()) eng::Director::destroyInstance();
-    SprX_Manager::Destroy();
-    PlayerInfo::Destroy();
-    sqliteDB::Destroy();
-    Stage::Destroy();
-    LocalizedString::Destroy();
-    ReleaseEngineWorld();
-    ResetSound();
-    ObjCalls::Reset();
-    GameApp::SetFirstScene(nullptr);
-    SetTitleSceneFactory(nullptr);
-    GameScene::s_flashCountdown = 0;
-}
