@@ -177,7 +177,8 @@ bool readRuns(const std::string& path, std::vector<LabRun>& runs, std::string& e
 }
 
 // Plays every run of the list in this process, each on fresh progress in a folder of its own (made inside
-// --data-dir, or the temporary folder, and removed after the run). Returns 1 when any run failed.
+// --data-dir, or the temporary folder, and removed after the run). A run that fails says so and leaves no
+// report. Returns 1 when any run failed.
 int playRuns(const eng::HostOptions& options, const std::vector<LabRun>& runs, const char* argv0) {
     std::string base = options.dataDir;
     if (base.empty()) {
@@ -202,6 +203,8 @@ int playRuns(const eng::HostOptions& options, const std::vector<LabRun>& runs, c
             std::filesystem::remove_all(folder, ignored);
         }
         if (status != 0) {
+            // A failed run leaves no report, so that nobody takes one for a result.
+            std::remove(run.game.report.c_str());
             ++failed;
             std::fprintf(stderr, "plumtarn: run %zu (level %d, bot %s, seed %u) failed\n", i + 1, run.game.level,
                          run.game.botName.c_str(), run.seed);

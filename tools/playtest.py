@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """The play-testing lab: the game's bots play every level with many seeds, and the outcome is tabled and drawn.
 
-Each run is one headless game process (`plumtarn --headless --bot B --level L --seed S --report FILE`) that
-plays the level to its result; runs go in parallel over the machine's cores. Under the output folder:
+Each run plays one level with one bot and one seed to its result, from the state a new game process has. Runs go
+in batches to headless game processes (`plumtarn --runs LIST`, a list of "LEVEL BOT SEED REPORT" lines, played
+one after another in one process), and the batches in parallel over the machine's cores. Under the output folder:
   playtest.csv      one row per run: level, goal type, bot, seed, result, score, time played (s), chains made,
                     longest chain, birds at the end, boss hit points left
   summary.md        win rate, median time to win and median score per level and bot, and the balance checks
@@ -34,6 +35,7 @@ GOALS = {1: "free birds", 2: "stars", 3: "free birds, timed", 4: "stars, timed",
 COLUMNS = ["level", "goal_type", "bot", "seed", "result", "score", "time_played", "chains", "longest_chain",
            "birds_at_end", "boss_hp_left"]
 DEFAULT_SEEDS = 10
+BATCH_MOST = 40  # runs one game process plays at most
 MAX_LEVEL = 50  # the game's progress record holds fifty levels
 
 
@@ -87,23 +89,8 @@ def parse_levels(wanted, available):
 
 # ---------------------------------------------------------------- running
 
-def run_one(exe, level, bot, seed, cap, resources, scratch):
-    name = os.path.join(scratch, "%s-%d-%d" % (bot, level, seed))
-    report = name + ".json"
-    cmd = [exe, "--headless", "--level", str(level), "--seed", str(seed), "--bot", bot, "--rounds", "1",
-           "--frames", str(int(cap * 60) + 120), "--data-dir", name + ".data", "--report", report]
-    if resources:
-        cmd += ["--resources", resources]
-    proc = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-    try:
-        with open(report, encoding="utf-8") as f:
-            r = json.load(f)
-    except (OSError, ValueError):
-        r = None
-    if proc.returncode != 0 or r is None:
-        sys.stderr.write("\nplaytest: %s failed (status %d): %s\n" % (" ".join(cmd), proc.returncode,
-                                                                   proc.stderr.strip()[-400:]))
-        return None
+def row_of(level, bot, seed, r):
+    """A run's table row from its report."""
     result = {"won": "won", "lost": "lost"}.get(r.get("result"), "unfinished")
     goal = r.get("goal_type", 0)
     row = {"level": level, "goal_type": goal, "bot": bot, "seed": seed, "result": result,
@@ -114,6 +101,39 @@ def run_one(exe, level, bot, seed, cap, resources, scratch):
            "boss_hp_left": max(0, r.get("boss_hp", 0)) if 5 <= goal <= 9 else 0}
     row["report"] = r  # the whole report, for callers that want more than the table
     return row
+
+
+def run_batch(exe, number, batch, cap, resources, scratch):
+    """Plays a batch of (level, bot, seed) runs in one game process; a row per run, None for a failed one (the
+    game leaves no report for a run that failed)."""
+    name = os.path.join(scratch, "batch-%d" % number)
+    reports = ["%s-%s-%d-%d.json" % (name, bot, level, seed) for level, bot, seed in batch]
+    with open(name + ".runs", "w", encoding="utf-8") as f:
+        for (level, bot, seed), report in zip(batch, reports):
+            f.write("%d %s %d %s\n" % (level, bot, seed, report))
+    cmd = [exe, "--runs", name + ".runs", "--frames", str(int(cap * 60) + 120), "--data-dir", name + ".data"]
+    if resources:
+        cmd += ["--resources", resources]
+    proc = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    rows = []
+    for (level, bot, seed), report in zip(batch, reports):
+        try:
+            with open(report, encoding="utf-8") as f:
+                rows.append(row_of(level, bot, seed, json.load(f)))
+        except (OSError, ValueError):
+            rows.append(None)
+    if proc.returncode != 0 or None in rows:
+        failed = ["level %d %s seed %d" % job for job, row in zip(batch, rows) if row is None]
+        sys.stderr.write("\nplaytest: %s failed (status %d; runs without a report: %s): %s\n"
+                         % (" ".join(cmd), proc.returncode, ", ".join(failed) or "none",
+                            proc.stderr.strip()[-400:]))
+    return rows
+
+
+def batches(jobs, workers):
+    """The runs cut into consecutive batches, several per worker so that none waits long at the end."""
+    size = max(1, min(BATCH_MOST, -(-len(jobs) // (workers * 4))))
+    return [jobs[i:i + size] for i in range(0, len(jobs), size)]
 
 
 def clock(seconds):
@@ -146,16 +166,15 @@ def run_all(jobs, exe, cap, resources, workers):
 
     with tempfile.TemporaryDirectory(prefix="plumtarn-playtest-") as scratch:
         with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
-            futures = [pool.submit(run_one, exe, lv, bot, seed, cap, resources, scratch) for lv, bot, seed in jobs]
+            futures = [pool.submit(run_batch, exe, n, batch, cap, resources, scratch)
+                       for n, batch in enumerate(batches(jobs, workers))]
             progress()
             for fut in concurrent.futures.as_completed(futures):
-                row = fut.result()
+                batch_rows = fut.result()
                 with lock:
-                    done += 1
-                    if row is None:
-                        failures += 1
-                    else:
-                        rows.append(row)
+                    done += len(batch_rows)
+                    failures += batch_rows.count(None)
+                    rows += [r for r in batch_rows if r is not None]
                     progress()
     if tty:
         sys.stderr.write("\n")
