@@ -36,6 +36,11 @@ bool chunksAreWhole(const unsigned char* data, size_t size) {
 } // namespace
 
 bool isAcceptablePng(const unsigned char* data, size_t size) {
+    int width = 0, height = 0;
+    return measurePng(data, size, width, height);
+}
+
+bool measurePng(const unsigned char* data, size_t size, int& width, int& height) {
     // Signature, then the IHDR chunk: length, "IHDR", width, height.
     if (!data || size < 24 || std::memcmp(data, kPngSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
         return false;
@@ -48,6 +53,8 @@ bool isAcceptablePng(const unsigned char* data, size_t size) {
         debugLog("pictures: a PNG whose chunks run past its end is refused");
         return false;
     }
+    width = int(w);
+    height = int(h);
     return true;
 }
 

@@ -40,6 +40,9 @@ public:
 // file whose chunks run past its end (a decoder that does not notice the short read inflates whatever its
 // buffer holds). Decoders call this first.
 bool isAcceptablePng(const unsigned char* data, size_t size);
+// The size such a file's header gives, after the same checks; false when isAcceptablePng would refuse it. It
+// decodes nothing: a texture knows its size before its pixels are wanted.
+bool measurePng(const unsigned char* data, size_t size, int& width, int& height);
 
 // The installed implementations (not owned; they live as long as the process).
 void setImageDecoder(ImageDecoder* decoder);

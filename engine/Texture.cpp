@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace eng {
@@ -20,16 +21,35 @@ TextureCache* g_textureCache = nullptr;
 Texture2D* Texture2D::createWithImage(Image image) {
     if (image.empty() || image.pixels.size() != size_t(image.width) * size_t(image.height) * 4) return nullptr;
     auto* t = new Texture2D();
+    t->m_width = image.width;
+    t->m_height = image.height;
     t->m_image = std::move(image);
     t->autorelease();
     return t;
 }
 
 Texture2D* Texture2D::createWithData(const unsigned char* data, unsigned long size) {
+    int w = 0, h = 0;
+    if (!data || size == 0 || !getImageDecoder() || !measurePng(data, size, w, h)) return nullptr;
+    auto* t = new Texture2D();
+    t->m_width = w;
+    t->m_height = h;
+    t->m_encoded.assign(reinterpret_cast<const char*>(data), size);
+    t->autorelease();
+    return t;
+}
+
+const Image& Texture2D::getImage() const {
+    if (m_encoded.empty()) return m_image;
     ImageDecoder* decoder = getImageDecoder();
     Image image;
-    if (!data || size == 0 || !decoder || !decoder->decode(data, size, image)) return nullptr;
-    return createWithImage(std::move(image));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_encoded.data());
+    if (decoder && decoder->decode(bytes, m_encoded.size(), image) && image.width == m_width &&
+        image.height == m_height)
+        m_image = std::move(image);
+    else debugLog("Texture2D: a %dx%d picture does not decode; it draws as nothing", m_width, m_height);
+    std::string().swap(m_encoded);
+    return m_image;
 }
 
 Texture2D::~Texture2D() {

@@ -1,6 +1,7 @@
 #pragma once
-// Pictures. A texture keeps its decoded pixels (RGBA, straight alpha); backends upload them when they first
-// draw, and again after they lose what they uploaded.
+// Pictures. A texture made from a picture file knows its size from the file's header at once and decodes its
+// pixels (RGBA, straight alpha) only when they are first asked for: a headless run that never draws decodes
+// nothing. Backends upload the pixels when they first draw, and again after they lose what they uploaded.
 #include "engine/Image.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
@@ -12,18 +13,23 @@ namespace eng {
 
 class Texture2D : public Ref {
 public:
-    // Decodes a picture file's bytes with the installed decoder; null when they are not a picture.
+    // Keeps a copy of a picture file's bytes, to be decoded with the installed decoder when the pixels are first
+    // asked for; null when the header does not make them a picture the decoder reads.
     static Texture2D* createWithData(const unsigned char* data, unsigned long size);
     // Takes over decoded pixels; null for an empty picture.
     static Texture2D* createWithImage(Image image);
     ~Texture2D() override;
 
-    int getPixelsWide() const { return m_image.width; }
-    int getPixelsHigh() const { return m_image.height; }
+    // The size needs no decoding.
+    int getPixelsWide() const { return m_width; }
+    int getPixelsHigh() const { return m_height; }
     Size getContentSize() const { return Size(float(getPixelsWide()), float(getPixelsHigh())); }
-    const Image& getImage() const { return m_image; }
+    // The pixels, decoded on the first call. A file whose pixels turn out not to decode to the size its header
+    // gave (a damaged picture) gives an empty image: the picture draws as nothing.
+    const Image& getImage() const;
+    bool isDecoded() const { return m_encoded.empty(); }
     // Pixel (x, y from the top-left) as RGBA.
-    Color4B pixelAt(int x, int y) const { return m_image.at(x, y); }
+    Color4B pixelAt(int x, int y) const { return getImage().at(x, y); }
 
     // Backends that keep uploaded copies are told when a texture goes away.
     using DestroyHook = void (*)(Texture2D*);
@@ -31,7 +37,9 @@ public:
     static void removeDestroyHook(DestroyHook hook);
 
 private:
-    Image m_image;
+    int m_width = 0, m_height = 0;
+    mutable Image m_image;
+    mutable std::string m_encoded; // the file's bytes until they are decoded
 };
 
 // One texture per file name.

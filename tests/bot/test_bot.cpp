@@ -7,6 +7,7 @@
 #include "engine/Director.h"
 #include "engine/Host.h"
 #include "engine/Log.h"
+#include "engine/Texture.h"
 #include "engine/Touch.h"
 #include "engine/backend/headless/HeadlessHost.h"
 #include "screens/GameScene.h"
@@ -95,6 +96,7 @@ struct Game {
     std::vector<int> released; // chain lengths the referee saw
     int links = 0, faults = 0;
     long frames = 0;
+    bool sheetDecoded = false; // the pixels of the birds' sheet
 };
 
 // One level played to its result by a bot, in a fresh game; every `shotEvery` frames (0: never) the frame
@@ -140,6 +142,8 @@ Game Play(const std::string& name, int level, unsigned seed, int shotEvery = 0) 
         game.links = referee.links;
         game.faults = referee.faults;
         game.report = LevelReportJson();
+        const eng::Texture2D* sheet = eng::TextureCache::getInstance()->textureForKey("plumtarn.png");
+        game.sheetDecoded = sheet && sheet->isDecoded();
         eng::Director::destroyInstance();
     }
     GameApp::SetFirstScene(nullptr);
@@ -205,6 +209,9 @@ TEST(Bot, ASeedReplaysTheSameGameDrawnOrNot) {
     EXPECT_EQ(first.report, drawn.report);
     EXPECT_EQ(first.board, drawn.board);
     EXPECT_EQ(first.frames, drawn.frames);
+    // A run that never draws never decodes the big sheet; one that draws does.
+    EXPECT_FALSE(first.sheetDecoded);
+    EXPECT_TRUE(drawn.sheetDecoded);
     const Game other = Play("human", 10, 4);
     EXPECT_NE(first.board, other.board) << "the seed decides the game";
 }

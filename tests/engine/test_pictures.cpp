@@ -148,6 +148,33 @@ TEST_F(PictureTest, OnlyPngOfSaneSizeIsDecoded) {
     EXPECT_EQ(sheet->pixelAt(3, 3), Color4B(0, 0, 255, 255));
 }
 
+// A picture is decoded when its pixels are first wanted, not when it is loaded: its size comes from the header
+// (which is all a layout needs, and all a headless run that never draws ever reads). A picture whose header is
+// whole but whose pixels are damaged loads with its size and draws as nothing.
+TEST_F(PictureTest, PixelsAreDecodedWhenFirstWanted) {
+    Texture2D* sheet = TextureCache::getInstance()->addImage("sheet.png");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->isDecoded());
+    Sprite* sprite = Sprite::createWithTexture(sheet);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize(), Size(256, 128));
+    EXPECT_FALSE(sheet->isDecoded());
+    EXPECT_EQ(sheet->pixelAt(3, 3), Color4B(0, 0, 255, 255));
+    EXPECT_TRUE(sheet->isDecoded());
+
+    std::string bytes = TempDir::ReadFile(dir.file("sheet.png"));
+    const size_t data = bytes.find("IDAT");
+    ASSERT_NE(data, std::string::npos);
+    bytes[data + 8] = char(bytes[data + 8] ^ 0x55); // the checksum no longer matches
+    dir.write("damaged.png", bytes);
+    Texture2D* damaged = TextureCache::getInstance()->addImage("damaged.png");
+    ASSERT_NE(damaged, nullptr);
+    EXPECT_EQ(damaged->getContentSize(), Size(256, 128));
+    EXPECT_TRUE(damaged->getImage().empty());
+    EXPECT_TRUE(damaged->isDecoded());
+    EXPECT_EQ(damaged->pixelAt(3, 3), Color4B(0, 0, 0, 0));
+}
+
 // Shows a red left half and a green sprite on a blue-textured sheet.
 class PictureApp : public Application {
 public:
