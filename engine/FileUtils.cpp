@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,28 @@ bool makeDirectories(const std::string& dir, std::string& why) {
         }
     }
     return true;
+}
+
+// Archives stay open as long as the process, whichever file utility asks for them: a process that plays game
+// after game (the lab's runs, the tests) decrypts and inflates each entry once. The file is read every time and
+// compared: one whose bytes changed is opened anew.
+std::shared_ptr<ZipArchive> openArchive(const std::string& path, const std::string& password) {
+    struct Opened {
+        std::string path, password;
+        std::shared_ptr<ZipArchive> archive;
+    };
+    static std::vector<Opened> opened;
+    std::string bytes;
+    if (!readFile(path, bytes)) return nullptr;
+    for (const Opened& o : opened)
+        if (o.path == path && o.password == password && o.archive->bytes() == bytes) return o.archive;
+    std::shared_ptr<ZipArchive> archive = ZipArchive::fromBytes(std::move(bytes), password);
+    if (!archive->isOpen()) return nullptr;
+    opened.erase(std::remove_if(opened.begin(), opened.end(),
+                                [&](const Opened& o) { return o.path == path && o.password == password; }),
+                 opened.end());
+    opened.push_back(Opened{path, password, archive});
+    return archive;
 }
 
 } // namespace
@@ -111,13 +134,11 @@ bool FileUtils::addArchive(const std::string& name, const std::string& password)
         candidates.push_back(joinPath(m_archiveDirectory + "/../share/games/" + folder, name));
         candidates.push_back(joinPath(m_archiveDirectory + "/../share/" + folder, name));
     }
-    std::unique_ptr<ZipArchive> archive;
+    std::shared_ptr<ZipArchive> archive;
     for (const auto& path : candidates) {
         if (!isRegularFile(path)) continue;
-        archive = std::make_unique<ZipArchive>(path, password);
-        if (archive->isOpen()) break;
+        if ((archive = openArchive(path, password))) break;
         debugLog("FileUtils: cannot open the archive %s", path.c_str());
-        archive.reset();
     }
     if (!archive) {
         if (!candidates.empty()) debugLog("FileUtils: no archive %s", name.c_str());

@@ -32,7 +32,8 @@ public:
     const std::string& getArchiveDirectory() const { return m_archiveDirectory; }
 
     // Registers a ZIP archive whose entries are protected with the traditional ZIP password, from the first of
-    // those places that has it. The archive is read whole into memory. Returns false (and registers nothing)
+    // those places that has it. The archive is read whole into memory; while its bytes stay the same, the
+    // process keeps it open, with the entries read, for the next file utility (the next game in the process). Returns false (and registers nothing)
     // when it cannot be read as a ZIP file; entries that fail to decrypt or whose checksum does not match are
     // then simply not readable.
     bool addArchive(const std::string& name, const std::string& password);
@@ -76,7 +77,7 @@ private:
     bool m_writablePathMade = false;
     bool m_writablePathReported = false;
     int m_lockFd = -1;
-    std::vector<std::unique_ptr<ZipArchive>> m_archives;
+    std::vector<std::shared_ptr<ZipArchive>> m_archives;
     std::map<std::string, std::string> m_fullPathCache;
 };
 

@@ -152,6 +152,11 @@ std::vector<std::string> ZipArchive::entryNames() const {
 
 bool ZipArchive::read(const std::string& entry, std::string& out) {
     out.clear();
+    auto kept = m_read.find(entry);
+    if (kept != m_read.end()) {
+        out = kept->second;
+        return true;
+    }
     auto it = m_index.find(entry);
     if (!m_handle || it == m_index.end()) return false;
     const Position& e = it->second;
@@ -188,7 +193,7 @@ bool ZipArchive::read(const std::string& entry, std::string& out) {
         uint8_t check = (e.flags & 8) ? uint8_t(e.dosDate >> 8) : uint8_t(e.crc >> 24);
         if (last != check) return false;
         raw.erase(0, ZipCrypto::kHeaderSize);
-        for (auto& c : raw) c = char(cipher.decrypt(uint8_t(c)));
+        cipher.decrypt(&raw[0], raw.size());
     }
 
     if (e.method == 0) {
@@ -204,6 +209,7 @@ bool ZipArchive::read(const std::string& entry, std::string& out) {
         out.clear();
         return false;
     }
+    m_read[entry] = out;
     return true;
 }
 

@@ -23,6 +23,7 @@ public:
     ZipArchive& operator=(const ZipArchive&) = delete;
 
     bool isOpen() const { return m_handle != nullptr; }
+    const std::string& bytes() const { return m_bytes; }
     bool contains(const std::string& entry) const { return m_index.count(entry) != 0; }
     std::vector<std::string> entryNames() const;
 
@@ -32,7 +33,7 @@ public:
                       const std::string& password);
 
     // Decrypts and inflates one entry. False when it is missing, the password is wrong or the data is damaged
-    // (the checksum is verified).
+    // (the checksum is verified). An entry read whole is kept: reading it again costs a copy.
     bool read(const std::string& entry, std::string& out);
 
 private:
@@ -53,6 +54,7 @@ private:
     std::string m_password;
     void* m_handle = nullptr;
     std::map<std::string, Position> m_index;
+    std::map<std::string, std::string> m_read; // entries read whole, as read
 };
 
 } // namespace eng

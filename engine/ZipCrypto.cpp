@@ -32,6 +32,24 @@ uint8_t ZipCrypto::decrypt(uint8_t c) {
     return p;
 }
 
+void ZipCrypto::decrypt(char* data, size_t n) {
+    // The same steps as decrypt(uint8_t) with the keys and the table held locally: an entry is large, and this
+    // runs for every byte of it.
+    const z_crc_t* table = get_crc_table();
+    uint32_t k0 = m_keys[0], k1 = m_keys[1], k2 = m_keys[2];
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t t = (k2 | 2) & 0xffff;
+        const uint8_t p = uint8_t(uint8_t(data[i]) ^ uint8_t((t * (t ^ 1)) >> 8));
+        data[i] = char(p);
+        k0 = table[(k0 ^ p) & 0xff] ^ (k0 >> 8);
+        k1 = (k1 + (k0 & 0xff)) * 134775813u + 1;
+        k2 = table[(k2 ^ (k1 >> 24)) & 0xff] ^ (k2 >> 8);
+    }
+    m_keys[0] = k0;
+    m_keys[1] = k1;
+    m_keys[2] = k2;
+}
+
 uint8_t ZipCrypto::encrypt(uint8_t p) {
     uint8_t c = p ^ streamByte();
     update(p);

@@ -12,6 +12,8 @@ public:
 
     explicit ZipCrypto(const std::string& password);
     uint8_t decrypt(uint8_t c);
+    // Decrypts n bytes in place, as decrypt would one by one.
+    void decrypt(char* data, size_t n);
     uint8_t encrypt(uint8_t p);
 
     // The 12-byte header that starts an encrypted entry; its last byte carries the check value

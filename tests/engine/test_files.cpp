@@ -108,6 +108,26 @@ TEST_F(FilesTest, TruncatedOrCorruptArchivesFailCleanly) {
     EXPECT_FALSE(zip.read("Data/level.csv", out));
 }
 
+// The process keeps an archive open, with the entries read, for the next file utility (the next game), as long
+// as the file holds the same bytes: rewritten, even with entries of the same size, it is read anew.
+TEST_F(FilesTest, AnArchiveIsKeptForTheProcessUntilItsBytesChange) {
+    ASSERT_TRUE(files->addArchive(zipPath, "Pl8mT4rn"));
+    EXPECT_EQ(files->getContents("Data/EN/StringEN.txt"), "Key=Text\n");
+    FileUtils::destroyInstance();
+    ASSERT_TRUE(FileUtils::getInstance()->addArchive(zipPath, "Pl8mT4rn"));
+    EXPECT_EQ(FileUtils::getInstance()->getContents("Data/EN/StringEN.txt"), "Key=Text\n");
+    FileUtils::destroyInstance();
+    const size_t size = TempDir::ReadFile(zipPath).size();
+    writeZip(zipPath,
+             {{"Data/level.csv", std::string(5000, 'x') + "end"},
+              {"Data/EN/StringEN.txt", "Key=Txet\n"},
+              {"Data/empty.txt", ""}},
+             "Pl8mT4rn");
+    ASSERT_EQ(TempDir::ReadFile(zipPath).size(), size);
+    ASSERT_TRUE(FileUtils::getInstance()->addArchive(zipPath, "Pl8mT4rn"));
+    EXPECT_EQ(FileUtils::getInstance()->getContents("Data/EN/StringEN.txt"), "Key=Txet\n");
+}
+
 // The build tree keeps the archive next to the executable; an installation in share/games/<the application's
 // folder> beside games/ (Debian's games policy) or in share/<folder> beside bin/. Each is tried, in that order,
 // and a broken archive in the first does not hide a good one further on.
