@@ -32,6 +32,8 @@ const char kReplace[] = "insert or replace into valDB (val_name, val) values (?1
 
 } // namespace
 
+const char sqliteDB::kInMemory[] = ":memory:";
+
 sqliteDB* sqliteDB::Share() {
     if (!g_store) Create(eng::FileUtils::getInstance()->getWritablePath() + "UserData.db");
     return g_store;
@@ -56,11 +58,14 @@ sqliteDB::sqliteDB(const std::string& path) : m_path(path) {
         db = nullptr;
         return;
     }
-    sqlite3_key(db, kPassword, 11);
-    // Another copy of the game may be in the middle of a commit: its lock is waited for, not taken as failure.
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    // Must precede the first statement that reads a page, or the default cipher would be used.
-    Exec("PRAGMA cipher = 'aes-128-cbc'");
+    // A store in memory never reaches a disk: it has nothing to hide and no key.
+    if (path != kInMemory) {
+        sqlite3_key(db, kPassword, 11);
+        // Another copy of the game may be in the middle of a commit: its lock is waited for, not taken as failure.
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        // Must precede the first statement that reads a page, or the default cipher would be used.
+        Exec("PRAGMA cipher = 'aes-128-cbc'");
+    }
 
     // The first real read: with another password or a damaged file it fails. The store then stays not ready,
     // so nothing is ever written over a file it cannot read.

@@ -11,6 +11,9 @@ public:
     // Created on first use over "UserData.db" in the writable directory.
     static sqliteDB* Share();
     static bool Create(const std::string& path);
+    // The path of a store held in memory (SQLite's own name for it): made fresh, without a key, it keeps
+    // nothing on disk and is gone when destroyed. A game whose progress nobody keeps (a lab run) plays on it.
+    static const char kInMemory[];
     static void Destroy();
 
     std::string getStringForKey(const char* key, const std::string& defaultValue = std::string());

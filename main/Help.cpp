@@ -94,8 +94,7 @@ const std::vector<eng::HelpItem>& GameOptions() {
         {"--report FILE", "write the run's outcome to FILE as JSON when it ends"},
         {"--bot NAME", "let a bot play: greedy, random or human"},
         {"--rounds N", "with --bot: play on through N results (0: no end)"},
-        {"--runs FILE",
-         "play the headless bot runs FILE lists, one a line: LEVEL BOT SEED REPORT, each from a fresh start"},
+        {"--runs FILE", "play the bot runs listed in FILE (LEVEL BOT SEED REPORT)"},
     };
     return options;
 }

@@ -2,6 +2,7 @@
 // opened), and runs the game; with --runs it plays a list of headless bot runs one after another.
 #include "app/GameApp.h"
 #include "bot/Bot.h"
+#include "data/sqliteDB.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Host.h"
@@ -57,6 +58,7 @@ struct Game {
     std::string botName;
     int rounds = -1; // -1: the bot's default for the host
     std::string report;
+    bool progressKept = true; // false: the progress lives in memory and goes with the game
 };
 
 // The window (or, without a display, a short headless demo) or the headless host, running the game.
@@ -95,6 +97,7 @@ int playGame(eng::HostOptions options, const Game& game, const char* argv0) {
     // ranking button shows the player's own best scores.
     static DesktopCalls desktop(&LocalBoard::Show);
     ObjCalls::SetHost(&desktop);
+    if (!game.progressKept) sqliteDB::Create(sqliteDB::kInMemory);
     // The game opens on the splash; --level starts that level at once instead.
     const int level = game.level;
     if (level > 0) GameApp::SetFirstScene([level] { return CreateLevelScene(level); });
@@ -171,13 +174,14 @@ bool readRuns(const std::string& path, std::vector<LabRun>& runs, std::string& e
         run.game.botName = botName;
         run.game.rounds = 1;
         run.game.report = report;
+        run.game.progressKept = false;
         runs.push_back(run);
     }
     return true;
 }
 
-// Plays every run of the list in this process, each on fresh progress in a folder of its own (made inside
-// --data-dir, or the temporary folder, and removed after the run). A run that fails says so and leaves no
+// Plays every run of the list in this process, each on fresh progress held in memory, with a data folder of its
+// own (made inside --data-dir, or the temporary folder, and removed after the run). A run that fails says so and leaves no
 // report. Returns 1 when any run failed.
 int playRuns(const eng::HostOptions& options, const std::vector<LabRun>& runs, const char* argv0) {
     std::string base = options.dataDir;

@@ -131,9 +131,14 @@ def run_batch(exe, number, batch, cap, resources, scratch):
 
 
 def batches(jobs, workers):
-    """The runs cut into consecutive batches, several per worker so that none waits long at the end."""
-    size = max(1, min(BATCH_MOST, -(-len(jobs) // (workers * 4))))
-    return [jobs[i:i + size] for i in range(0, len(jobs), size)]
+    """The runs (longest first) cut into consecutive batches that shrink as the work left does, down to single
+    runs at the end, so that no worker is left alone with a long batch."""
+    out, at = [], 0
+    while at < len(jobs):
+        size = max(1, min(BATCH_MOST, (len(jobs) - at) // (workers * 6)))
+        out.append(jobs[at:at + size])
+        at += size
+    return out
 
 
 def clock(seconds):

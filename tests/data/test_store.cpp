@@ -57,6 +57,26 @@ TEST_F(StoreTest, FileIsEncryptedWithAes128UnderTheBuildPassword) {
     EXPECT_EQ(out, "CREATE TABLE valDB (val_name text primary key not null, val text not null)");
 }
 
+// A store in memory (a lab run's) works as the file does while it lives, and makes no file: neither the
+// progress in the writable folder nor a file of that name in the current one. The next one starts empty.
+TEST_F(StoreTest, AStoreInMemoryLeavesNoFileAndStartsEmpty) {
+    eng::FileUtils::getInstance()->setWritablePath(dir.path());
+    for (int game = 1; game <= 2; ++game) {
+        SCOPED_TRACE(game);
+        sqliteDB::Create(sqliteDB::kInMemory);
+        sqliteDB* store = sqliteDB::Share();
+        ASSERT_TRUE(store->ready);
+        EXPECT_EQ(store->getIntegerForKey("level_1_score", -1), -1);
+        ASSERT_TRUE(store->beginTransaction());
+        store->setIntegerForKey("level_1_score", 900);
+        EXPECT_TRUE(store->commitTransaction());
+        EXPECT_EQ(store->getIntegerForKey("level_1_score"), 900);
+        sqliteDB::Destroy();
+    }
+    EXPECT_NE(access(dir.file("UserData.db").c_str(), F_OK), 0);
+    EXPECT_NE(access(sqliteDB::kInMemory, F_OK), 0);
+}
+
 TEST_F(StoreTest, IntegerConversions) {
     sqliteDB* store = Open();
     const struct {

@@ -13,8 +13,8 @@ import subprocess
 import sys
 
 # level, bot, seed: the order mixes long and short levels, and the first run comes again at the end
-RUNS = [(50, "human", 3), (1, "greedy", 1), (10, "random", 2), (24, "human", 5), (2, "greedy", 4),
-        (33, "random", 6), (40, "greedy", 7), (50, "human", 3)]
+RUNS = [(20, "human", 3), (1, "greedy", 1), (10, "random", 2), (24, "human", 5), (2, "greedy", 4),
+        (33, "random", 6), (40, "greedy", 7), (20, "human", 3)]
 
 
 def main():
