@@ -8,24 +8,16 @@
 #include "data/PlayerInfo.h"
 #include "data/Stage.h"
 #include "data/sqliteDB.h"
-#include "engine/Application.h"
-#include "engine/Audio.h"
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
-#include "engine/Label.h"
+#include "engine/EngineWorld.h"
 #include "engine/Layer.h"
-#include "engine/Log.h"
-#include "engine/NotificationCenter.h"
-#include "engine/Ref.h"
 #include "engine/Sprite.h"
-#include "engine/Texture.h"
 #include "platform/ObjCalls.h"
 #include "screens/GameScene.h"
 #include "screens/TitleSceneHook.h"
 #include "screens/UILayer.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -85,28 +77,14 @@ std::string LevelReportJson() {
 }
 
 void ReleaseGameWorld() {
+    // The director goes first: its scenes hold the game's nodes.
     if (eng::Director::exists()) eng::Director::destroyInstance();
     SprX_Manager::Destroy();
     PlayerInfo::Destroy();
     sqliteDB::Destroy();
     Stage::Destroy();
     LocalizedString::Destroy();
-    eng::SpriteFrameCache::destroyInstance();
-    eng::TextureCache::destroyInstance();
-    eng::BMFontConfiguration::purgeCache();
-    eng::LabelTTF::purgeFontCache();
-    eng::AutoreleasePool::drain();
-    eng::View::destroyInstance();
-    eng::FileUtils::destroyInstance();
-    eng::NotificationCenter::destroyInstance();
-    eng::AudioEngine::destroyInstance();
-    eng::Application::setIdentity(eng::AppIdentity{});
-    eng::Application::setLanguageCode("");
-    eng::setMessageBoxHandler(nullptr);
-    eng::setFixedRandomSeed(false, 0);
-    // The C library's generator as a new process has it (as if seeded with 1), for anything drawn before a
-    // game layer seeds it.
-    std::srand(1);
+    eng::releaseEngineWorld();
     ResetSound();
     ObjCalls::Reset();
     GameApp::SetFirstScene(nullptr);
