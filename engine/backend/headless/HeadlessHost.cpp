@@ -47,14 +47,9 @@ bool HeadlessHost::launch(Application& app) {
     m_audio = new RecordingAudioBackend();
     AudioEngine::getInstance()->setBackend(m_audio);
 
-    m_renderer.reset(SdlRenderer::createOffscreen(m_options.width, m_options.height));
-    if (!m_renderer) {
-        m_error = std::string("cannot create an offscreen surface: ") + SDL_GetError();
-        return false;
-    }
     View::getInstance()->setFrameSize(float(m_options.width), float(m_options.height));
-    Director::getInstance()->setRenderer(m_renderer.get());
-    // Nobody sees these frames: only screenshots draw (screenshot()), which keeps long runs fast.
+    // Nobody sees these frames: only screenshots draw (screenshot()), which keeps long runs fast. The surface is
+    // made for the first one: a run that is never looked at never makes it.
     Director::getInstance()->setDrawsEveryFrame(false);
     app.applicationDidFinishLaunching();
     return true;
@@ -151,8 +146,20 @@ void HeadlessHost::enterForeground() {
     m_app->applicationWillEnterForeground();
 }
 
+SdlRenderer* HeadlessHost::renderer() {
+    if (!m_renderer) {
+        m_renderer.reset(SdlRenderer::createOffscreen(m_options.width, m_options.height));
+        if (!m_renderer) {
+            m_error = std::string("cannot create an offscreen surface: ") + SDL_GetError();
+            return nullptr;
+        }
+        Director::getInstance()->setRenderer(m_renderer.get());
+    }
+    return m_renderer.get();
+}
+
 bool HeadlessHost::screenshot(const std::string& path) {
-    if (!m_renderer) return false;
+    if (!renderer()) return false;
     Director::getInstance()->drawScene();
     return m_renderer->saveScreenshot(path.c_str());
 }

@@ -21,7 +21,7 @@ public:
     explicit HeadlessHost(const HostOptions& options);
     ~HeadlessHost() override;
 
-    // Sets up view, renderer and audio, then launches the application. False when the script cannot be read.
+    // Sets up view and audio, then launches the application. False when the script cannot be read.
     bool launch(Application& app);
     // One frame; dt < 0 means the script's "dt" for this frame, else one frame interval. Script events of this
     // frame come first, then the before-frame hook (Host::setBeforeFrame).
@@ -43,7 +43,9 @@ public:
     const std::vector<std::string>& messageBoxes() const { return m_messages; }
     const std::vector<std::string>& links() const { return m_links; }
     RecordingAudioBackend* audio() const { return m_audio; }
-    SdlRenderer* renderer() const { return m_renderer.get(); }
+    // The offscreen surface's renderer, made (and given to the director) on the first call; null when no surface
+    // can be made (error() says why).
+    SdlRenderer* renderer();
     const std::string& error() const { return m_error; }
 
 private:
