@@ -54,23 +54,25 @@ bool makeDirectories(const std::string& dir, std::string& why) {
 }
 
 // Archives stay open as long as the process, whichever file utility asks for them: a process that plays game
-// after game (the lab's runs, the tests) decrypts and inflates each entry once. The file is read every time and
-// compared: one whose bytes changed is opened anew.
+// after game (the lab's runs, the tests) decrypts and inflates each entry once. An archive asked for again is
+// opened as far as its directory: the same entries (names, checksums, sizes, places) give the one kept, anything
+// else replaces it. An archive no file utility holds goes when another file is opened.
 std::shared_ptr<ZipArchive> openArchive(const std::string& path, const std::string& password) {
     struct Opened {
         std::string path, password;
         std::shared_ptr<ZipArchive> archive;
     };
     static std::vector<Opened> opened;
-    std::string bytes;
-    if (!readFile(path, bytes)) return nullptr;
-    for (const Opened& o : opened)
-        if (o.path == path && o.password == password && o.archive->bytes() == bytes) return o.archive;
-    std::shared_ptr<ZipArchive> archive = ZipArchive::fromBytes(std::move(bytes), password);
+    auto archive = std::make_shared<ZipArchive>(path, password);
     if (!archive->isOpen()) return nullptr;
     opened.erase(std::remove_if(opened.begin(), opened.end(),
-                                [&](const Opened& o) { return o.path == path && o.password == password; }),
+                                [&](const Opened& o) { return o.path != path && o.archive.use_count() == 1; }),
                  opened.end());
+    for (Opened& o : opened) {
+        if (o.path != path || o.password != password) continue;
+        if (!o.archive->sameEntries(*archive)) o.archive = archive;
+        return o.archive;
+    }
     opened.push_back(Opened{path, password, archive});
     return archive;
 }

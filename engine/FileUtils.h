@@ -32,10 +32,10 @@ public:
     const std::string& getArchiveDirectory() const { return m_archiveDirectory; }
 
     // Registers a ZIP archive whose entries are protected with the traditional ZIP password, from the first of
-    // those places that has it. The archive is read whole into memory; while its bytes stay the same, the
-    // process keeps it open, with the entries read, for the next file utility (the next game in the process). Returns false (and registers nothing)
-    // when it cannot be read as a ZIP file; entries that fail to decrypt or whose checksum does not match are
-    // then simply not readable.
+    // those places that has it. Its directory is read now, an entry when it is first asked for. While the file
+    // holds the same entries, the process keeps the archive open, with the entries read, for the next file
+    // utility (the next game in the process). Returns false (and registers nothing) when it cannot be read as a
+    // ZIP file; entries that fail to decrypt or whose checksum does not match are then simply not readable.
     bool addArchive(const std::string& name, const std::string& password);
     void removeAllArchives();
 

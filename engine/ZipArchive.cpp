@@ -1,11 +1,12 @@
 #include "engine/ZipArchive.h"
 
-#include "engine/FileUtils.h"
 #include "engine/ZipCrypto.h"
 
 #include <unzip.h>
 #include <zip.h>
 #include <zlib.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -87,24 +88,19 @@ bool inflateAtMost(std::string& in, size_t size, std::string& out) {
 } // namespace
 
 ZipArchive::ZipArchive(const std::string& path, const std::string& password) : m_password(password) {
-    if (!FileUtils::readWholeFile(path, m_bytes)) {
-        m_bytes.clear();
-        return;
-    }
-    index();
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    m_size = static_cast<unsigned long long>(st.st_size);
+    // minizip's own file reading: the directory now, an entry's bytes when it is read.
+    index(unzOpen64(path.c_str()));
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::fromBytes(std::string bytes, const std::string& password) {
     std::unique_ptr<ZipArchive> archive(new ZipArchive());
     archive->m_password = password;
     archive->m_bytes = std::move(bytes);
-    archive->index();
-    return archive;
-}
-
-void ZipArchive::index() {
-    if (m_bytes.empty()) return;
-
+    archive->m_size = archive->m_bytes.size();
+    if (archive->m_bytes.empty()) return archive;
     zlib_filefunc64_def io{};
     io.zopen64_file = memOpen;
     io.zread_file = memRead;
@@ -113,8 +109,13 @@ void ZipArchive::index() {
     io.zseek64_file = memSeek;
     io.zclose_file = memClose;
     io.zerror_file = memError;
-    io.opaque = &m_bytes;
-    unzFile zf = unzOpen2_64("memory", &io);
+    io.opaque = &archive->m_bytes;
+    archive->index(unzOpen2_64("memory", &io));
+    return archive;
+}
+
+void ZipArchive::index(void* handle) {
+    unzFile zf = static_cast<unzFile>(handle);
     if (!zf) return;
 
     std::vector<char> name;
@@ -164,7 +165,7 @@ bool ZipArchive::read(const std::string& entry, std::string& out) {
     // Sizes a damaged or hostile directory claims are checked before anything is allocated for them: the
     // stored bytes lie inside the archive, and deflate cannot expand them more than 1032 times.
     const unsigned long long header = (e.flags & 1) ? ZipCrypto::kHeaderSize : 0;
-    if (e.compressedSize > m_bytes.size() || e.compressedSize < header) return false;
+    if (e.compressedSize > m_size || e.compressedSize < header) return false;
     if (e.method == 0 && e.size != e.compressedSize - header) return false;
     if (e.method == Z_DEFLATED && e.size > e.compressedSize * kDeflateMostExpansion) return false;
     unzFile zf = static_cast<unzFile>(m_handle);

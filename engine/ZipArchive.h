@@ -1,5 +1,6 @@
 #pragma once
-// A ZIP archive held whole in memory. Entries are found by name and read with the traditional ZIP password.
+// A ZIP archive: its directory is read when it opens, an entry's bytes when the entry is read. Entries are found
+// by name and read with the traditional ZIP password.
 #include <map>
 #include <memory>
 #include <string>
@@ -14,7 +15,7 @@ public:
     // Deflate's best ratio: no entry inflates to more than this many times its stored size.
     static constexpr unsigned long long kDeflateMostExpansion = 1032;
 
-    // Reads the file and indexes its entries; isOpen() tells whether that worked.
+    // Opens the file and indexes its entries; isOpen() tells whether that worked. The file stays open.
     ZipArchive(const std::string& path, const std::string& password);
     // An archive already in memory; its bytes are kept.
     static std::unique_ptr<ZipArchive> fromBytes(std::string bytes, const std::string& password);
@@ -23,9 +24,11 @@ public:
     ZipArchive& operator=(const ZipArchive&) = delete;
 
     bool isOpen() const { return m_handle != nullptr; }
-    const std::string& bytes() const { return m_bytes; }
     bool contains(const std::string& entry) const { return m_index.count(entry) != 0; }
     std::vector<std::string> entryNames() const;
+    // Whether the other archive's directory is this one's: the same entries, with the same checksums, sizes and
+    // places in the file.
+    bool sameEntries(const ZipArchive& other) const { return m_index == other.m_index; }
 
     // Writes a new archive of deflated entries, in the given order, each encrypted with the password (none when
     // the password is empty). Entries carry a fixed date so the same input gives the same bytes.
@@ -38,7 +41,7 @@ public:
 
 private:
     ZipArchive() = default;
-    void index();
+    void index(void* handle);
 
     struct Position {
         unsigned long long posInDir;
@@ -49,8 +52,14 @@ private:
         unsigned long flags;
         unsigned long dosDate;
         int method;
+        bool operator==(const Position& o) const {
+            return posInDir == o.posInDir && numFile == o.numFile && size == o.size &&
+                compressedSize == o.compressedSize && crc == o.crc && flags == o.flags && dosDate == o.dosDate &&
+                method == o.method;
+        }
     };
-    std::string m_bytes;
+    std::string m_bytes;           // the archive, when it was given as bytes
+    unsigned long long m_size = 0; // of the file or the bytes
     std::string m_password;
     void* m_handle = nullptr;
     std::map<std::string, Position> m_index;

@@ -109,8 +109,8 @@ TEST_F(FilesTest, TruncatedOrCorruptArchivesFailCleanly) {
 }
 
 // The process keeps an archive open, with the entries read, for the next file utility (the next game), as long
-// as the file holds the same bytes: rewritten, even with entries of the same size, it is read anew.
-TEST_F(FilesTest, AnArchiveIsKeptForTheProcessUntilItsBytesChange) {
+// as the file holds the same entries: rewritten, even with entries of the same size, it is read anew.
+TEST_F(FilesTest, AnArchiveIsKeptForTheProcessUntilItsEntriesChange) {
     ASSERT_TRUE(files->addArchive(zipPath, "Pl8mT4rn"));
     EXPECT_EQ(files->getContents("Data/EN/StringEN.txt"), "Key=Text\n");
     FileUtils::destroyInstance();
