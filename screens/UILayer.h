@@ -114,6 +114,16 @@ public:
 
 private:
     int32_t m_bestBefore = 0; // best score of the level when this HUD was made
+    // What the read-outs were last written from (UpdateScore): score, seconds left, birds freed and to free,
+    // star birds left and laid out.
+    struct ReadoutValues {
+        int score = 0, remaining = 0, collected = 0, collect = 0, starsLeft = 0, starTotal = 0;
+        bool operator==(const ReadoutValues& o) const {
+            return score == o.score && remaining == o.remaining && collected == o.collected && collect == o.collect &&
+                starsLeft == o.starsLeft && starTotal == o.starTotal;
+        }
+    };
+    ReadoutValues m_readoutValues;
 
     // "done/target" of the board's goal (birds freed or stars taken), never past the target.
     void FormatGoal(char* out, size_t capacity, const BubbleManager& board) const;

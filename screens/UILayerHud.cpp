@@ -115,15 +115,30 @@ void UILayer::UpdateScore(int /*unused*/) {
         }
     }
 
+    const GoalType type = board->m_checkType;
+    const int stars = static_cast<int>(board->m_starBubbles.size());
+    // Every text the read-outs show is made from these: they change a few times a second at most, and the texts
+    // are made again only when they do.
+    const ReadoutValues values{board->m_score,
+                               uilayer::Remaining(board->m_deadSec, board->m_timer),
+                               board->m_collected,
+                               board->m_collect,
+                               stars,
+                               m_starTotal};
+    eng::Node* readout = hud->getChildByTag(kReadoutHolderTag);
+    if (readout && values == m_readoutValues) {
+        if (IsBoss(type)) UpdateBossHp(static_cast<float>(board->m_bossHp));
+        return;
+    }
+    m_readoutValues = values;
+
     char score[kReadoutCapacity];
     CopyCut(score, sizeof score, std::string(Text("scoreTitle")) + ":\n" + std::to_string(board->m_score));
     char goal[kReadoutCapacity];
     char time[kReadoutCapacity];
     FormatTime(time, sizeof time, board->m_deadSec, board->m_timer);
-    const GoalType type = board->m_checkType;
-    const int stars = static_cast<int>(board->m_starBubbles.size());
 
-    if (eng::Node* readout = hud->getChildByTag(kReadoutHolderTag)) {
+    if (readout) {
         if (auto* label = dynamic_cast<eng::LabelBMFont*>(readout->getChildByTag(kScoreLabelTag)))
             label->setString(score);
         if (IsBoss(type)) UpdateBossHp(static_cast<float>(board->m_bossHp));
@@ -138,7 +153,7 @@ void UILayer::UpdateScore(int /*unused*/) {
 
     // First refresh after the HUD menu was built: the read-outs, once per level.
     const eng::Size win = eng::Director::getInstance()->getWinSize();
-    eng::MenuItem* readout = eng::MenuItem::create();
+    readout = eng::MenuItem::create();
     readout->setPosition(win.width * 0.5f - 180, win.height - 40 - (win.height - 1136) * 0.25f);
     hud->addChild(readout, 1, kReadoutHolderTag);
 
