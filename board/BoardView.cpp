@@ -23,6 +23,7 @@ BoardSeen SeeBoard(const BubbleManager& board) {
     seen.result = board.m_result;
     seen.starsLeft = static_cast<int>(board.m_starBubbles.size());
     seen.bossHp = board.m_bossHp;
+    seen.birds.reserve(board.m_bubbles.size());
     for (const Bubble* bird : board.m_bubbles) {
         const b2Body* body = bird ? bird->getBody() : nullptr;
         if (!body) continue;
