@@ -37,10 +37,10 @@ bool chunksAreWhole(const unsigned char* data, size_t size) {
 
 bool isAcceptablePng(const unsigned char* data, size_t size) {
     int width = 0, height = 0;
-    return measurePng(data, size, width, height);
+    return measurePng(data, size, true, width, height);
 }
 
-bool measurePng(const unsigned char* data, size_t size, int& width, int& height) {
+bool measurePng(const unsigned char* data, size_t size, bool whole, int& width, int& height) {
     // Signature, then the IHDR chunk: length, "IHDR", width, height.
     if (!data || size < 24 || std::memcmp(data, kPngSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
         return false;
@@ -49,7 +49,7 @@ bool measurePng(const unsigned char* data, size_t size, int& width, int& height)
         debugLog("pictures: a PNG of %ux%u pixels is refused", w, h);
         return false;
     }
-    if (size > size_t(INT32_MAX) || !chunksAreWhole(data, size)) {
+    if (whole && (size > size_t(INT32_MAX) || !chunksAreWhole(data, size))) {
         debugLog("pictures: a PNG whose chunks run past its end is refused");
         return false;
     }

@@ -41,8 +41,10 @@ public:
 // buffer holds). Decoders call this first.
 bool isAcceptablePng(const unsigned char* data, size_t size);
 // The size such a file's header gives, after the same checks; false when isAcceptablePng would refuse it. It
-// decodes nothing: a texture knows its size before its pixels are wanted.
-bool measurePng(const unsigned char* data, size_t size, int& width, int& height);
+// decodes nothing: a texture knows its size before its pixels are wanted. Given only the file's first bytes
+// (whole false; kPngHeadBytes of them are enough), only the header is checked.
+bool measurePng(const unsigned char* data, size_t size, bool whole, int& width, int& height);
+constexpr size_t kPngHeadBytes = 33;
 
 // The installed implementations (not owned; they live as long as the process).
 void setImageDecoder(ImageDecoder* decoder);

@@ -191,22 +191,46 @@ std::string FileUtils::fullPathForFilename(const std::string& name) {
     return found;
 }
 
+bool FileUtils::isArchiveEntry(const std::string& fullPath) {
+    return fullPath.compare(0, sizeof kZipPrefix - 1, kZipPrefix) == 0;
+}
+
 bool FileUtils::isFileExist(const std::string& name) {
     std::string full = fullPathForFilename(name);
-    if (full.compare(0, sizeof kZipPrefix - 1, kZipPrefix) == 0) return true;
+    if (isArchiveEntry(full)) return true;
     return isRegularFile(full);
 }
 
+ZipArchive* FileUtils::archiveOf(const std::string& fullPath, std::string& entry) {
+    if (!isArchiveEntry(fullPath)) return nullptr;
+    entry = fullPath.substr(sizeof kZipPrefix - 1);
+    for (const auto& archive : m_archives)
+        if (archive->contains(entry)) return archive.get();
+    return nullptr;
+}
+
 bool FileUtils::readEntry(const std::string& path, std::string& out) {
-    std::string full = fullPathForFilename(path);
-    if (full.compare(0, sizeof kZipPrefix - 1, kZipPrefix) == 0) {
-        std::string entry = full.substr(sizeof kZipPrefix - 1);
-        for (const auto& archive : m_archives) {
-            if (archive->contains(entry)) return archive->read(entry, out);
-        }
-        return false;
+    std::string full = fullPathForFilename(path), entry;
+    if (isArchiveEntry(full)) {
+        ZipArchive* archive = archiveOf(full, entry);
+        return archive && archive->read(entry, out);
     }
     return isRegularFile(full) && readWholeFile(full, out);
+}
+
+bool FileUtils::readHead(const std::string& name, size_t n, std::string& out) {
+    out.clear();
+    std::string full = fullPathForFilename(name), entry;
+    if (isArchiveEntry(full)) {
+        ZipArchive* archive = archiveOf(full, entry);
+        return archive && archive->readHead(entry, n, out);
+    }
+    if (!isRegularFile(full)) return false;
+    std::ifstream in(full, std::ios::binary);
+    out.resize(n);
+    in.read(&out[0], static_cast<std::streamsize>(n));
+    out.resize(static_cast<size_t>(in.gcount()));
+    return !in.bad();
 }
 
 unsigned char* FileUtils::getFileData(const char* path, const char* /*mode*/, unsigned long* size) {

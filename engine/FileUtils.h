@@ -55,6 +55,13 @@ public:
     unsigned char* getFileData(const char* path, const char* mode, unsigned long* size);
     // The same as a string; empty when unreadable. ok tells the two apart when given.
     std::string getContents(const std::string& name, bool* ok = nullptr);
+    // The first n bytes of a file (all of it when it is shorter), given as getFileData's is. An archive entry
+    // is decrypted and inflated only as far as they need, and its checksum is not verified. False when the file
+    // cannot be read.
+    bool readHead(const std::string& name, size_t n, std::string& out);
+    // Whether a full path (fullPathForFilename) is an archive entry, which costs a decryption of every byte to
+    // read whole.
+    static bool isArchiveEntry(const std::string& fullPath);
 
     // The folder for the player's files, with a trailing '/'. Created when first asked for.
     std::string getWritablePath();
@@ -69,6 +76,8 @@ public:
 private:
     FileUtils();
     bool readEntry(const std::string& entry, std::string& out);
+    // The registered archive holding the entry a full path names, and the entry's name; null for any other path.
+    ZipArchive* archiveOf(const std::string& fullPath, std::string& entry);
 
     std::vector<std::string> m_searchPaths;
     std::string m_resourceRoot;

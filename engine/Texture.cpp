@@ -30,7 +30,7 @@ Texture2D* Texture2D::createWithImage(Image image) {
 
 Texture2D* Texture2D::createWithData(const unsigned char* data, unsigned long size) {
     int w = 0, h = 0;
-    if (!data || size == 0 || !getImageDecoder() || !measurePng(data, size, w, h)) return nullptr;
+    if (!data || size == 0 || !getImageDecoder() || !measurePng(data, size, true, w, h)) return nullptr;
     auto* t = new Texture2D();
     t->m_width = w;
     t->m_height = h;
@@ -39,8 +39,25 @@ Texture2D* Texture2D::createWithData(const unsigned char* data, unsigned long si
     return t;
 }
 
+Texture2D* Texture2D::createWithHead(const std::string& head, const std::string& file) {
+    int w = 0, h = 0;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(head.data());
+    if (head.empty() || file.empty() || !getImageDecoder() || !measurePng(bytes, head.size(), false, w, h))
+        return nullptr;
+    auto* t = new Texture2D();
+    t->m_width = w;
+    t->m_height = h;
+    t->m_file = file;
+    t->autorelease();
+    return t;
+}
+
 const Image& Texture2D::getImage() const {
-    if (m_encoded.empty()) return m_image;
+    if (isDecoded()) return m_image;
+    if (!m_file.empty()) {
+        m_encoded = FileUtils::getInstance()->getContents(m_file);
+        std::string().swap(m_file);
+    }
     ImageDecoder* decoder = getImageDecoder();
     Image image;
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_encoded.data());
@@ -78,10 +95,19 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     std::string full = FileUtils::getInstance()->fullPathForFilename(file);
     auto it = m_textures.find(full);
     if (it != m_textures.end()) return it->second;
-    unsigned long size = 0;
-    unsigned char* data = FileUtils::getInstance()->getFileData(full.c_str(), "rb", &size);
-    Texture2D* texture = Texture2D::createWithData(data, size);
-    delete[] data;
+    FileUtils* files = FileUtils::getInstance();
+    Texture2D* texture = nullptr;
+    std::string head;
+    if (FileUtils::isArchiveEntry(full)) {
+        // An archive entry is decrypted byte by byte to be read: only its head is read now, for the size, and
+        // the rest with the pixels, which a headless run never asks for.
+        if (files->readHead(full, kPngHeadBytes, head)) texture = Texture2D::createWithHead(head, full);
+    } else {
+        unsigned long size = 0;
+        unsigned char* data = files->getFileData(full.c_str(), "rb", &size);
+        texture = Texture2D::createWithData(data, size);
+        delete[] data;
+    }
     if (!texture) {
         debugLog("TextureCache: cannot load %s", file.c_str());
         return nullptr;

@@ -1,7 +1,8 @@
 #pragma once
 // Pictures. A texture made from a picture file knows its size from the file's header at once and decodes its
-// pixels (RGBA, straight alpha) only when they are first asked for: a headless run that never draws decodes
-// nothing. Backends upload the pixels when they first draw, and again after they lose what they uploaded.
+// pixels (RGBA, straight alpha) only when they are first asked for; one from the archive is not even read whole
+// until then. A headless run that never draws decodes nothing. Backends upload the pixels when they first draw,
+// and again after they lose what they uploaded.
 #include "engine/Image.h"
 #include "engine/Ref.h"
 #include "engine/Types.h"
@@ -16,6 +17,10 @@ public:
     // Keeps a copy of a picture file's bytes, to be decoded with the installed decoder when the pixels are first
     // asked for; null when the header does not make them a picture the decoder reads.
     static Texture2D* createWithData(const unsigned char* data, unsigned long size);
+    // A picture file to be read when its pixels are first asked for (through the file utility, by its full
+    // path): the size comes from the file's first bytes (head), and null comes back when they do not make it a
+    // picture the decoder reads. Damage further on shows when the pixels are decoded.
+    static Texture2D* createWithHead(const std::string& head, const std::string& file);
     // Takes over decoded pixels; null for an empty picture.
     static Texture2D* createWithImage(Image image);
     ~Texture2D() override;
@@ -27,7 +32,7 @@ public:
     // The pixels, decoded on the first call. A file whose pixels turn out not to decode to the size its header
     // gave (a damaged picture) gives an empty image: the picture draws as nothing.
     const Image& getImage() const;
-    bool isDecoded() const { return m_encoded.empty(); }
+    bool isDecoded() const { return m_encoded.empty() && m_file.empty(); }
     // Pixel (x, y from the top-left) as RGBA.
     Color4B pixelAt(int x, int y) const { return getImage().at(x, y); }
 
@@ -40,6 +45,7 @@ private:
     int m_width = 0, m_height = 0;
     mutable Image m_image;
     mutable std::string m_encoded; // the file's bytes until they are decoded
+    mutable std::string m_file;    // or the file's full path, until its bytes are read
 };
 
 // One texture per file name.

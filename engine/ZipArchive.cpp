@@ -151,16 +151,8 @@ std::vector<std::string> ZipArchive::entryNames() const {
     return names;
 }
 
-bool ZipArchive::read(const std::string& entry, std::string& out) {
-    out.clear();
-    auto kept = m_read.find(entry);
-    if (kept != m_read.end()) {
-        out = kept->second;
-        return true;
-    }
-    auto it = m_index.find(entry);
-    if (!m_handle || it == m_index.end()) return false;
-    const Position& e = it->second;
+bool ZipArchive::openEntry(const Position& e, ZipCrypto& cipher) {
+    if (!m_handle) return false;
     if (e.method != 0 && e.method != Z_DEFLATED) return false;
     // Sizes a damaged or hostile directory claims are checked before anything is allocated for them: the
     // stored bytes lie inside the archive, and deflate cannot expand them more than 1032 times.
@@ -172,30 +164,50 @@ bool ZipArchive::read(const std::string& entry, std::string& out) {
     unz64_file_pos pos{e.posInDir, e.numFile};
     if (unzGoToFilePos64(zf, &pos) != UNZ_OK) return false;
 
-    // Read the stored bytes as they are; decryption and inflation happen here.
+    // The stored bytes are read as they are; decryption and inflation happen here.
     int method = 0, level = 0;
     if (unzOpenCurrentFile2(zf, &method, &level, 1) != UNZ_OK) return false;
-    std::string raw(static_cast<size_t>(e.compressedSize), '\0');
-    size_t done = 0;
-    while (done < raw.size()) {
-        int n = unzReadCurrentFile(zf, &raw[done], static_cast<unsigned>(raw.size() - done));
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    unzCloseCurrentFile(zf);
-    if (done != raw.size()) return false;
+    if (!header) return true;
+    char head[ZipCrypto::kHeaderSize];
+    uint8_t last = 0;
+    if (!readStored(head, sizeof head)) return closeEntry(false);
+    for (char c : head) last = cipher.decrypt(uint8_t(c));
+    // The header's last byte tells a wrong password at once (1 in 256 slips through to the CRC check).
+    const uint8_t check = (e.flags & 8) ? uint8_t(e.dosDate >> 8) : uint8_t(e.crc >> 24);
+    return last == check || closeEntry(false);
+}
 
-    if (e.flags & 1) {
-        if (raw.size() < ZipCrypto::kHeaderSize) return false;
-        ZipCrypto cipher(m_password);
-        uint8_t last = 0;
-        for (size_t i = 0; i < ZipCrypto::kHeaderSize; ++i) last = cipher.decrypt(uint8_t(raw[i]));
-        // The header's last byte tells a wrong password at once (1 in 256 slips through to the CRC check).
-        uint8_t check = (e.flags & 8) ? uint8_t(e.dosDate >> 8) : uint8_t(e.crc >> 24);
-        if (last != check) return false;
-        raw.erase(0, ZipCrypto::kHeaderSize);
-        cipher.decrypt(&raw[0], raw.size());
+bool ZipArchive::readStored(char* out, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+        const int got = unzReadCurrentFile(static_cast<unzFile>(m_handle), out + done, static_cast<unsigned>(n - done));
+        if (got <= 0) return false;
+        done += static_cast<size_t>(got);
     }
+    return true;
+}
+
+bool ZipArchive::closeEntry(bool result) {
+    unzCloseCurrentFile(static_cast<unzFile>(m_handle));
+    return result;
+}
+
+bool ZipArchive::read(const std::string& entry, std::string& out) {
+    out.clear();
+    auto kept = m_read.find(entry);
+    if (kept != m_read.end()) {
+        out = kept->second;
+        return true;
+    }
+    auto it = m_index.find(entry);
+    if (it == m_index.end()) return false;
+    const Position& e = it->second;
+    ZipCrypto cipher(m_password);
+    if (!openEntry(e, cipher)) return false;
+    const unsigned long long header = (e.flags & 1) ? ZipCrypto::kHeaderSize : 0;
+    std::string raw(static_cast<size_t>(e.compressedSize - header), '\0');
+    if (!closeEntry(raw.empty() || readStored(&raw[0], raw.size()))) return false;
+    if (header) cipher.decrypt(&raw[0], raw.size());
 
     if (e.method == 0) {
         out.swap(raw);
@@ -211,6 +223,61 @@ bool ZipArchive::read(const std::string& entry, std::string& out) {
         return false;
     }
     m_read[entry] = out;
+    return true;
+}
+
+bool ZipArchive::readHead(const std::string& entry, size_t n, std::string& out) {
+    out.clear();
+    auto kept = m_read.find(entry);
+    if (kept != m_read.end()) {
+        out = kept->second.substr(0, n);
+        return true;
+    }
+    auto it = m_index.find(entry);
+    if (it == m_index.end()) return false;
+    const Position& e = it->second;
+    ZipCrypto cipher(m_password);
+    if (!openEntry(e, cipher)) return false;
+    const bool encrypted = (e.flags & 1) != 0;
+    const bool deflated = e.method == Z_DEFLATED;
+    z_stream zs{};
+    if (deflated && inflateInit2(&zs, -MAX_WBITS) != Z_OK) return closeEntry(false);
+    // A piece of the stored bytes at a time: the head of a deflated entry comes out of its first few bytes.
+    const size_t kPiece = 4096;
+    unsigned long long left = e.compressedSize - (encrypted ? ZipCrypto::kHeaderSize : 0);
+    out.assign(static_cast<size_t>(std::min<unsigned long long>(n, e.size)), '\0');
+    size_t have = 0;
+    bool ok = true;
+    std::string piece;
+    while (ok && have < out.size()) {
+        piece.resize(static_cast<size_t>(std::min<unsigned long long>(left, kPiece)));
+        if (piece.empty() || !readStored(&piece[0], piece.size())) {
+            ok = false;
+            break;
+        }
+        left -= piece.size();
+        if (encrypted) cipher.decrypt(&piece[0], piece.size());
+        if (!deflated) {
+            const size_t take = std::min(piece.size(), out.size() - have);
+            std::memcpy(&out[have], piece.data(), take);
+            have += take;
+            continue;
+        }
+        zs.next_in = reinterpret_cast<Bytef*>(&piece[0]);
+        zs.avail_in = static_cast<uInt>(piece.size());
+        zs.next_out = reinterpret_cast<Bytef*>(&out[have]);
+        zs.avail_out = static_cast<uInt>(out.size() - have);
+        const int rc = inflate(&zs, Z_SYNC_FLUSH);
+        have = out.size() - zs.avail_out;
+        if (rc == Z_STREAM_END) break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) ok = false;
+    }
+    if (deflated) inflateEnd(&zs);
+    closeEntry(true);
+    if (!ok || have != out.size()) {
+        out.clear();
+        return false;
+    }
     return true;
 }
 

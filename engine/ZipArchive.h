@@ -8,6 +8,8 @@
 
 namespace eng {
 
+class ZipCrypto;
+
 class ZipArchive {
 public:
     // Entries with longer names are skipped: no resource has a name near this long.
@@ -38,6 +40,10 @@ public:
     // Decrypts and inflates one entry. False when it is missing, the password is wrong or the data is damaged
     // (the checksum is verified). An entry read whole is kept: reading it again costs a copy.
     bool read(const std::string& entry, std::string& out);
+    // The first n bytes of an entry (all of it when it is shorter), decrypted and inflated only as far as
+    // needed: no checksum can be verified on a part. False when it is missing, the password is wrong or the
+    // data is damaged as far as it is read.
+    bool readHead(const std::string& entry, size_t n, std::string& out);
 
 private:
     ZipArchive() = default;
@@ -58,6 +64,14 @@ private:
                 method == o.method;
         }
     };
+    // Opens an entry's stored bytes and reads past its encryption header (checking the password as far as the
+    // header tells); false, with nothing left open, when the entry cannot be read.
+    bool openEntry(const Position& e, ZipCrypto& cipher);
+    // The next n stored bytes of the open entry.
+    bool readStored(char* out, size_t n);
+    // Closes the open entry; returns `result`.
+    bool closeEntry(bool result);
+
     std::string m_bytes;           // the archive, when it was given as bytes
     unsigned long long m_size = 0; // of the file or the bytes
     std::string m_password;

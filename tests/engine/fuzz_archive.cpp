@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& name : archive->entryNames()) {
         if (++read > 64) break;
         archive->contains(name);
+        archive->readHead(name, 64, out);
         archive->read(name, out);
     }
     archive->read("Data/level.csv", out);

@@ -108,6 +108,43 @@ TEST_F(FilesTest, TruncatedOrCorruptArchivesFailCleanly) {
     EXPECT_FALSE(zip.read("Data/level.csv", out));
 }
 
+// The head of a file is read without reading all of it: an archive entry is decrypted and inflated only as far
+// as the bytes asked for (a picture's size is in its first bytes). A head longer than the file is the whole
+// file; a wrong password or damage where the head lies reads nothing.
+TEST_F(FilesTest, TheHeadOfAFileIsItsFirstBytes) {
+    std::string random(300000, '\0');
+    uint32_t x = 7;
+    for (char& c : random) c = char((x = x * 1103515245u + 12345u) >> 24); // next to nothing to deflate
+    writeZip(zipPath, {{"Data/noise.bin", random}, {"Data/EN/StringEN.txt", "Key=Text\n"}}, "Pl8mT4rn");
+    dir.write("loose.txt", "Key=Text\n");
+    ASSERT_TRUE(files->addArchive(zipPath, "Pl8mT4rn"));
+    const struct {
+        std::string name;
+        size_t n;
+        std::string head;
+    } cases[] = {
+        {"Data/noise.bin", 64, random.substr(0, 64)}, {"Data/noise.bin", 70000, random.substr(0, 70000)},
+        {"Data/EN/StringEN.txt", 3, "Key"},           {"Data/EN/StringEN.txt", 64, "Key=Text\n"},
+        {dir.file("loose.txt").c_str(), 3, "Key"},    {dir.file("loose.txt").c_str(), 64, "Key=Text\n"},
+    };
+    for (const auto& c : cases) {
+        std::string head;
+        EXPECT_TRUE(files->readHead(c.name, c.n, head)) << c.name << " " << c.n;
+        EXPECT_EQ(head, c.head) << c.name << " " << c.n;
+    }
+    std::string head = "stale";
+    EXPECT_FALSE(files->readHead("Data/missing.bin", 8, head));
+    EXPECT_EQ(head, "");
+
+    eng::ZipArchive wrong(zipPath, "wrong-pw");
+    EXPECT_FALSE(wrong.readHead("Data/noise.bin", 64, head));
+    std::string flipped = TempDir::ReadFile(zipPath);
+    const size_t data = flipped.find("Data/noise.bin") + std::string("Data/noise.bin").size();
+    flipped[data + 20] = char(flipped[data + 20] ^ 0x5a);
+    eng::ZipArchive damaged(dir.write("flipped.zip", flipped), "Pl8mT4rn");
+    EXPECT_FALSE(damaged.readHead("Data/noise.bin", 64, head) && head == random.substr(0, 64));
+}
+
 // The process keeps an archive open, with the entries read, for the next file utility (the next game), as long
 // as the file holds the same entries: rewritten, even with entries of the same size, it is read anew.
 TEST_F(FilesTest, AnArchiveIsKeptForTheProcessUntilItsEntriesChange) {
