@@ -35,7 +35,7 @@ GOALS = {1: "free birds", 2: "stars", 3: "free birds, timed", 4: "stars, timed",
 COLUMNS = ["level", "goal_type", "bot", "seed", "result", "score", "time_played", "chains", "longest_chain",
            "birds_at_end", "boss_hp_left"]
 DEFAULT_SEEDS = 10
-BATCH_MOST = 40  # runs one game process plays at most
+BATCH_MOST = 100  # runs one game process plays at most
 MAX_LEVEL = 50  # the game's progress record holds fifty levels
 
 
@@ -135,7 +135,7 @@ def batches(jobs, workers):
     runs at the end, so that no worker is left alone with a long batch."""
     out, at = [], 0
     while at < len(jobs):
-        size = max(1, min(BATCH_MOST, (len(jobs) - at) // (workers * 6)))
+        size = max(1, min(BATCH_MOST, (len(jobs) - at) // (workers * 3)))
         out.append(jobs[at:at + size])
         at += size
     return out
