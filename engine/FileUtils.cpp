@@ -227,6 +227,7 @@ bool FileUtils::readHead(const std::string& name, size_t n, std::string& out) {
     }
     if (!isRegularFile(full)) return false;
     std::ifstream in(full, std::ios::binary);
+    if (!in) return false;
     out.resize(n);
     in.read(&out[0], static_cast<std::streamsize>(n));
     out.resize(static_cast<size_t>(in.gcount()));
