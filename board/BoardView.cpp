@@ -16,13 +16,9 @@ const BirdSeen* BoardSeen::Find(int id) const {
 
 int BoardSeen::BossDamage(int n) { return BubbleManager::BeamDamage(n); }
 
-BoardSeen SeeBoard(const BubbleManager& board) {
-    BoardSeen seen;
-    seen.birdRadius = Bubble::kRadius * kPixelsPerMetre;
-    seen.goal = board.m_checkType;
-    seen.result = board.m_result;
-    seen.starsLeft = static_cast<int>(board.m_starBubbles.size());
-    seen.bossHp = board.m_bossHp;
+namespace {
+
+void SeeBirds(const BubbleManager& board, BoardSeen& seen) {
     seen.birds.reserve(board.m_bubbles.size());
     for (const Bubble* bird : board.m_bubbles) {
         const b2Body* body = bird ? bird->getBody() : nullptr;
@@ -37,6 +33,18 @@ BoardSeen SeeBoard(const BubbleManager& board) {
         b.waiting = body->GetType() == b2_staticBody;
         seen.birds.push_back(b);
     }
+}
+
+} // namespace
+
+BoardSeen SeeBoard(const BubbleManager& board, bool birds) {
+    BoardSeen seen;
+    seen.birdRadius = Bubble::kRadius * kPixelsPerMetre;
+    seen.goal = board.m_checkType;
+    seen.result = board.m_result;
+    seen.starsLeft = static_cast<int>(board.m_starBubbles.size());
+    seen.bossHp = board.m_bossHp;
+    if (birds) SeeBirds(board, seen);
     for (const Bubble* bird : board.m_linkList)
         if (bird) seen.chain.push_back(bird->m_tag);
     const eng::Layer* layer = board.m_world ? board.m_world->m_layer : nullptr;

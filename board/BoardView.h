@@ -39,4 +39,5 @@ struct BoardSeen {
     static int BossDamage(int n);
 };
 
-BoardSeen SeeBoard(const BubbleManager& board);
+// Without birds, the birds are left out; everything else is seen.
+BoardSeen SeeBoard(const BubbleManager& board, bool birds = true);

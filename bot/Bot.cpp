@@ -97,7 +97,8 @@ void Bot::BeforeFrame() {
         return;
     }
 
-    const ScreenSeen screen = SeeScreen();
+    // A glance tells the card, its buttons and the board's state; the birds are looked at when the player acts.
+    const ScreenSeen screen = SeeScreen(false);
     if (screen.card != m_card) {
         m_card = screen.card;
         m_readyAt = -1;
@@ -130,19 +131,20 @@ void Bot::Press(const ButtonSeen& button) {
     m_readyAt = -1;
 }
 
-void Bot::Play(const ScreenSeen& screen) {
-    if (screen.board.result != LevelResult::Playing) {
-        if (m_finger) Release(screen.board.chain, true);
+void Bot::Play(const ScreenSeen& glance) {
+    if (glance.board.result != LevelResult::Playing) {
+        if (m_finger) Release(glance.board.chain, true);
         return;
     }
     if (m_finger) {
-        FollowChain(screen);
+        FollowChain(SeeScreen());
         return;
     }
     // Hands busy tilting the device.
     if (!m_tilt.empty()) return;
     if (m_readyAt < 0) m_readyAt = m_time + m_random.Uniform(m_style.reactionMin, m_style.reactionMax);
     if (m_time < m_readyAt) return;
+    const ScreenSeen screen = SeeScreen();
     // Stars against the clock do not wait for the pile to settle.
     const double settle = screen.board.IsTimed() && screen.board.HasStarGoal() ? 0 : m_style.settleWait;
     if (m_time < m_readyAt + settle && !Settled(screen)) return;

@@ -48,7 +48,8 @@ public:
 private:
     Bot(std::unique_ptr<Policy> policy, uint64_t seed);
 
-    void Play(const ScreenSeen& screen);
+    // Plays on what a glance at the screen shows (no birds); it looks again, birds and all, to act.
+    void Play(const ScreenSeen& glance);
     void Press(const ButtonSeen& button);
     void StartChain(const ScreenSeen& screen);
     void FollowChain(const ScreenSeen& screen);

@@ -23,7 +23,7 @@ ButtonSeen SeeButton(const eng::Node* menu, int tag) {
 
 } // namespace
 
-ScreenSeen SeeScreen() {
+ScreenSeen SeeScreen(bool birds) {
     ScreenSeen seen;
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
     auto* game = scene ? dynamic_cast<GameScene*>(scene->getChildByTag(GameScene::kTag)) : nullptr;
@@ -50,7 +50,7 @@ ScreenSeen SeeScreen() {
         seen.card = ScreenSeen::Card::Countdown;
     }
 
-    seen.board = SeeBoard(*game->m_manager);
+    seen.board = SeeBoard(*game->m_manager, birds);
     // The board draws on the game layer; the player touches the screen.
     const eng::AffineTransform toWorld = game->nodeToWorldTransform();
     for (BirdSeen& b : seen.board.birds) {

@@ -20,5 +20,6 @@ struct ScreenSeen {
     BoardSeen board;               // positions and speeds in design points
 };
 
-// The running scene's game screen.
-ScreenSeen SeeScreen();
+// The running scene's game screen; without birds, the board's birds are left out (a glance: everything else is
+// there, the chain too).
+ScreenSeen SeeScreen(bool birds = true);
