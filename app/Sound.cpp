@@ -38,12 +38,6 @@ void SetMusVol(float v) {
     else if (!g_currentMusic.empty()) audio()->resumeBackgroundMusic();
 }
 
-void SetSoundOn(bool on) {
-    const float v = on ? 1.0f : 0.0f;
-    SetMusVol(v);
-    SetSfxVol(v);
-}
-
 void PreloadSfx() {
     static const char* const kPreloaded[] = {"bird01.mp3", "bird02.mp3",    "bird03.mp3",
                                              "click.mp3",  "game-fail.mp3", "game-win.mp3"};

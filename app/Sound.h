@@ -6,8 +6,6 @@ float GetSfxVol();
 float GetMusVol();
 void SetSfxVol(float v);
 void SetMusVol(float v);
-// Music and effects together at full volume or silent: the title screen's sound setting.
-void SetSoundOn(bool on);
 void PreloadSfx();
 // All bits set when effects are off.
 unsigned int PlayEffect(const char* name);

@@ -14,7 +14,9 @@ namespace {
 PlayerInfo* g_player = nullptr;
 
 const char kSaveDataKey[] = "SaveData";
-const char kSoundOnKey[] = "sound_on";
+// An earlier version kept the title's sound setting; volumes live in memory only, so a store that still has
+// the key loses it at its next save.
+const char kOldSoundKey[] = "sound_on";
 
 struct LevelKeys {
     char completed[32];
@@ -53,6 +55,7 @@ bool PlayerInfo::Load() {
     sqliteDB* store = sqliteDB::Share();
     m_storedKnown = false;
     m_trusted = true;
+    m_dropOldKeys = false;
     const unsigned long failuresBefore = store->failedReads();
     auto readWhole = [&] { return store->failedReads() == failuresBefore; };
 
@@ -73,7 +76,7 @@ bool PlayerInfo::Load() {
         record.score = store->getIntegerForKey(keys.score, 0);
         record.stars = store->getIntegerForKey(keys.stars, 0);
     }
-    if (readWhole()) soundOn = store->getBoolForKey(kSoundOnKey, true);
+    m_dropOldKeys = readWhole() && store->hasKey(kOldSoundKey);
     if (grouped) store->commitTransaction();
     m_trusted = readWhole();
     // Every save writes all keys until the store is known to hold them: from then on a read is what is stored.
@@ -95,7 +98,7 @@ void PlayerInfo::Save() {
         const LevelRecord &now = records[i], &then = m_stored[i];
         return now.completed != then.completed || now.score != then.score || now.stars != then.stars;
     };
-    bool any = !m_storedKnown;
+    bool any = !m_storedKnown || m_dropOldKeys;
     for (int i = 0; i < kLevelCount && !any; ++i) any = changed(i);
     if (!any) return;
 
@@ -113,12 +116,12 @@ void PlayerInfo::Save() {
         if (all || record.stars != stored.stars) store->setIntegerForKey(keys.stars, record.stars);
     }
     if (!m_storedKnown) store->setBoolForKey(kSaveDataKey, true);
+    if (m_dropOldKeys) store->removeKey(kOldSoundKey);
     if (!store->commitTransaction()) return; // the next save tries the same again
     std::copy(std::begin(records), std::end(records), std::begin(m_stored));
     m_storedKnown = true;
+    m_dropOldKeys = false;
 }
-
-void PlayerInfo::SaveSound() { sqliteDB::Share()->setBoolForKey(kSoundOnKey, soundOn); }
 
 bool PlayerInfo::LoadBin() {
     std::string path = eng::FileUtils::getInstance()->getWritablePath() + "Plumtarn.dat";

@@ -1,7 +1,6 @@
 #pragma once
 // The player's progress: a plain record the screens read and change directly, restored from the store once
-// and written back on every win (what changed since it was last loaded or saved, in one commit). It also keeps
-// the title screen's sound setting.
+// and written back on every win (what changed since it was last loaded or saved, in one commit).
 #include <cstdint>
 
 struct LevelRecord {
@@ -27,8 +26,6 @@ public:
     void Save();
     // The legacy "Plumtarn.dat" of earlier versions; true only when the whole file was read.
     bool LoadBin();
-    // Stores soundOn alone (the title's sound button changes nothing else).
-    void SaveSound();
 
     int64_t GetTotalScore() const;
     int64_t GetTotalStars() const;
@@ -38,12 +35,13 @@ public:
     int32_t curLevel = 0; // 0-based level being played; not stored
     int32_t legacyHeader[7] = {};
     LevelRecord records[kLevelCount] = {};
-    bool soundOn = true; // music and effects; a store from before the setting existed means on
 
 private:
     // What the store holds, as last loaded or saved; valid while m_storedKnown.
     LevelRecord m_stored[kLevelCount] = {};
     bool m_storedKnown = false;
+    // The store holds a key that is no longer kept; the next save takes it away.
+    bool m_dropOldKeys = false;
     bool m_trusted = true;
     bool m_toldUntrusted = false;
 };

@@ -29,6 +29,7 @@ const char kHasTable[] = "select count(type) from sqlite_master where type='tabl
 const char kSelect[] = "select val from valDB where val_name = ?1";
 const char kUpdate[] = "update valDB set val = ?2 where val_name = ?1";
 const char kReplace[] = "insert or replace into valDB (val_name, val) values (?1, ?2)";
+const char kDelete[] = "delete from valDB where val_name = ?1";
 
 } // namespace
 
@@ -180,6 +181,23 @@ void sqliteDB::setIntegerForKey(const char* key, int32_t value) { WriteValue(key
 void sqliteDB::setDoubleForKey(const char* key, double value) { WriteValue(key, FormatDouble(value)); }
 
 void sqliteDB::setBoolForKey(const char* key, bool value) { setIntegerForKey(key, value ? 1 : 0); }
+
+bool sqliteDB::hasKey(const char* key) {
+    std::string text;
+    return ReadValue(key, text);
+}
+
+void sqliteDB::removeKey(const char* key) {
+    if (!ready || !key) return;
+    sqlite3_stmt* stmt = nullptr;
+    bool ok = sqlite3_prepare_v2(db, kDelete, -1, &stmt, nullptr) == SQLITE_OK;
+    if (ok) {
+        sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
+        ok = sqlite3_step(stmt) == SQLITE_DONE;
+    }
+    sqlite3_finalize(stmt);
+    if (!ok) transactionFailed = true;
+}
 
 std::string sqliteDB::FormatDouble(double value) {
     std::ostringstream out;

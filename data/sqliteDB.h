@@ -26,6 +26,10 @@ public:
     void setDoubleForKey(const char* key, double value);
     void setBoolForKey(const char* key, bool value);
 
+    // Whether the key has a row, and taking the row away (nothing when it has none).
+    bool hasKey(const char* key);
+    void removeKey(const char* key);
+
     // Groups the sets in between into one atomic commit. Commit writes nothing if any set inside failed (the
     // whole group is rolled back), so a group is either stored whole or not at all. A read group (forWrite
     // false) takes one shared lock for many gets.

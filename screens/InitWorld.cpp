@@ -66,7 +66,6 @@ void InitWorld::menuCallbackNext(eng::Node*) {
     PlayerInfo::Create();
     // A fresh record is stored at once, so every later screen finds one.
     if (!PlayerInfo::share()->Load()) PlayerInfo::share()->Save();
-    SetSoundOn(PlayerInfo::share()->soundOn);
     Stage::Create();
 
     eng::Node* white = getChildByTag(kBackgroundTag);

@@ -47,7 +47,6 @@ eng::Scene* CreateLevelScene(int level) {
     if (!PlayerInfo::share()) {
         PlayerInfo::Create();
         PlayerInfo::share()->Load();
-        SetSoundOn(PlayerInfo::share()->soundOn);
     }
     PlayerInfo::share()->curLevel = level - 1;
     SprX_Manager::Create();

@@ -211,14 +211,11 @@ void StartLayer::menuCallbackBtnFunc(eng::Ref* sender) {
     case kExitTag: OpenExitDialog(); break;
     case kRankingTag: ObjCalls::ShowLeaderboard(); break;
     case kSoundTag: {
-        const bool on = GetMusVol() < 0.9f;
-        SetSoundOn(on);
+        // Music and effects together, full or silent, for this run only: every start begins at full volume.
+        const float v = GetMusVol() < 0.9f ? 1.0f : 0.0f;
+        SetMusVol(v);
+        SetSfxVol(v);
         if (eng::Node* off = node->getChildByTag(kSoundTag)) off->setVisible(GetMusVol() <= 0.1f);
-        // Kept for the next start.
-        if (PlayerInfo* player = PlayerInfo::share()) {
-            player->soundOn = on;
-            player->SaveSound();
-        }
         break;
     }
     case kMoreGamesTag: OpenMoreGamesDialog(); break;

@@ -136,30 +136,30 @@ TEST_F(ProgressTest, SaveWritesEveryKeyAndLoadRestores) {
     }
 }
 
-TEST_F(ProgressTest, SoundSettingIsStoredAloneAndOlderStoresMeanOn) {
-    // A store written before the setting existed: progress, no sound key.
-    PlayerInfo* p = Fresh();
-    p->records[0] = LevelRecord{true, 120, 0};
-    p->Save();
-    ASSERT_EQ(Stored().count("sound_on"), 0u);
-    EXPECT_TRUE(Loaded()->soundOn);
-
+TEST_F(ProgressTest, TheOldSoundKeyIsDroppedAtTheNextSave) {
     struct Case {
-        bool on;
-        const char* stored;
+        const char* name;
+        bool change; // the save has progress to write, or only the key to drop
     };
-    for (const Case& c : {Case{false, "0"}, Case{true, "1"}}) {
+    for (const Case& c : {Case{"a win", true}, Case{"nothing new", false}}) {
+        SCOPED_TRACE(c.name);
+        std::remove(dir.file("UserData.db").c_str());
+        PlayerInfo* p = Fresh();
+        p->records[0] = LevelRecord{true, 120, 0};
+        p->Save();
+        sqliteDB::Share()->setBoolForKey("sound_on", false); // as an earlier version left it
+        ASSERT_EQ(Stored().count("sound_on"), 1u);
+
         p = Loaded();
-        p->soundOn = c.on;
-        p->records[1].score = 999; // not saved: SaveSound writes the setting only
-        p->SaveSound();
+        EXPECT_EQ(Stored().count("sound_on"), 1u) << "loading writes nothing";
+        if (c.change) p->records[1] = LevelRecord{true, 300, 0};
+        p->Save();
         auto rows = Stored();
-        EXPECT_EQ(rows.size(), 152u);
-        EXPECT_EQ(rows["sound_on"], c.stored);
-        EXPECT_EQ(rows["level_2_score"], "0");
-        EXPECT_EQ(Loaded()->soundOn, c.on);
+        EXPECT_EQ(rows.count("sound_on"), 0u);
+        EXPECT_EQ(rows["level_1_score"], "120");
+        EXPECT_EQ(rows["level_2_score"], c.change ? "300" : "0");
+        EXPECT_EQ(Loaded()->records[0].score, 120);
     }
-    EXPECT_EQ(Loaded()->records[0].score, 120);
 }
 
 TEST_F(ProgressTest, LegacyFileIsMigratedOnce) {

@@ -189,6 +189,22 @@ TEST_F(StoreTest, ValuesSurviveReopeningAndReplace) {
     EXPECT_EQ(DirectDb(path, kPassword).values().size(), 1u);
 }
 
+TEST_F(StoreTest, RemovedKeysAreGoneAndOthersStay) {
+    sqliteDB* store = Open();
+    store->setStringForKey("empty", "");
+    store->setIntegerForKey("kept", 7);
+    store->setBoolForKey("it's", true);
+    for (const char* key : {"empty", "kept", "it's"}) EXPECT_TRUE(store->hasKey(key)) << key;
+    EXPECT_FALSE(store->hasKey("absent"));
+    store->removeKey("it's");
+    store->removeKey("empty");
+    store->removeKey("absent"); // nothing to take away
+    EXPECT_FALSE(store->hasKey("it's"));
+    EXPECT_TRUE(store->getBoolForKey("it's", true)) << "absent again: the default";
+    sqliteDB::Destroy();
+    EXPECT_EQ(DirectDb(path, kPassword).values(), (std::map<std::string, std::string>{{"kept", "7"}}));
+}
+
 TEST_F(StoreTest, ShareOpensUserDataInTheWritablePath) {
     eng::FileUtils::getInstance()->setWritablePath(dir.path());
     sqliteDB* store = sqliteDB::Share();

@@ -151,7 +151,7 @@ TEST_F(StartLayerTest, SoundButtonSwitchesBothVolumesBetweenFullAndSilent) {
     }
 }
 
-TEST_F(StartLayerTest, SoundSettingIsKeptAcrossStarts) {
+TEST_F(StartLayerTest, EveryStartBeginsAtFullVolume) {
     // A start as the splash makes it: progress loaded from the store, then the title.
     auto start = [this] {
         Restart(1136);
@@ -163,18 +163,20 @@ TEST_F(StartLayerTest, SoundSettingIsKeptAcrossStarts) {
         ASSERT_NE(title, nullptr);
         seconds(1.0f);
     };
-    for (bool on : {false, true}) {
-        SCOPED_TRACE(on);
+    // The store of an earlier version that kept the sound switched off.
+    sqliteDB::Share()->setBoolForKey("sound_on", false);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
         start();
+        EXPECT_FLOAT_EQ(GetMusVol(), 1);
+        EXPECT_FLOAT_EQ(GetSfxVol(), 1);
+        EXPECT_FALSE(Button(StartLayer::kSoundTag)->getChildByTag(StartLayer::kSoundTag)->isVisible());
         Press(StartLayer::kSoundTag);
-        ASSERT_EQ(GetMusVol() > 0.5f, on);
-        start();
-        EXPECT_FLOAT_EQ(GetMusVol(), on ? 1 : 0);
-        EXPECT_FLOAT_EQ(GetSfxVol(), on ? 1 : 0);
-        EXPECT_EQ(Button(StartLayer::kSoundTag)->getChildByTag(StartLayer::kSoundTag)->isVisible(), !on);
+        EXPECT_FLOAT_EQ(GetMusVol(), 0);
         audio()->clear();
         Press(StartLayer::kMoreGamesTag);
-        EXPECT_EQ(CountCalls("playEffect"), on ? 1 : 0) << "the click is heard only with sound on";
+        EXPECT_EQ(CountCalls("playEffect"), 0) << "silent for the rest of this run";
+        EXPECT_FALSE(sqliteDB::Share()->getBoolForKey("sound_on", false)) << "the button writes nothing";
     }
 }
 
