@@ -97,10 +97,6 @@ void AlertLayer::alertFunc(eng::Ref* sender) {
     if (auto* node = dynamic_cast<eng::Node*>(sender)) Answer(node->getTag());
 }
 
-void AlertLayer::Dismiss() {
-    if (getTag() != -1) Answer(kCancelTag);
-}
-
 void AlertLayer::Answer(int buttonTag) {
     // The delegate may take the dialog's screen down while it answers; the dialog stays alive to finish here.
     retain();

@@ -49,8 +49,6 @@ public:
 
     // The callback of every button of the dialog.
     void alertFunc(eng::Ref* sender);
-    // The back key over the dialog: it answers Cancel, whatever its buttons, and closes. Nothing once answered.
-    void Dismiss();
 
     // The ready-go countdown: answers OK (only) about 2.6 s after it is created, then removes itself. The first
     // argument is unused.

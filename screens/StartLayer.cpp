@@ -11,6 +11,7 @@
 #include "engine/Menu.h"
 #include "engine/Sprite.h"
 #include "platform/ObjCalls.h"
+#include "screens/LocalBoard.h"
 #include "screens/StartLayerParts.h"
 #include "screens/TitleSceneHook.h"
 
@@ -225,16 +226,15 @@ void StartLayer::menuCallbackBtnFunc(eng::Ref* sender) {
 }
 
 void StartLayer::keyBackClicked() {
-    if (getParent() && getParent()->getChildByTag(kGameTag)) return; // a level is being played
-    if (AlertLayer* dialog = TopDialog()) {
-        // Back closes the dialog that is up; one still fading out takes the key too, so none opens over it.
-        dialog->Dismiss();
-        return;
-    }
+    eng::Node* scene = getParent();
+    if (scene && scene->getChildByTag(kGameTag)) return; // a level is being played
+    // The desktop's local board is a dialog that is up: a key under it would open a dialog it hides.
+    if (scene && scene->getChildByTag(LocalBoard::kTag)) return;
     if (getChildByTag(kLevelMenuTag)) {
         menuCallbackCloseLvl(nullptr);
         return;
     }
+    if (getChildByTag(kExitDialogTag)) return; // already asking
     OpenExitDialog();
 }
 

@@ -68,8 +68,6 @@ private:
     bool SetUp();
     void OpenExitDialog();
     void OpenMoreGamesDialog();
-    // The dialog added last that is still a child (it may be fading out after its answer); null when none.
-    AlertLayer* TopDialog() const;
     // Tag -1 at once (a second close or a late row touch no longer finds it), slide right, remove.
     void CloseLevelMenu();
     // One drift of a cloud to above the top centre, growing and fading in; `then` restarts it.

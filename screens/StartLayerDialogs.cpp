@@ -45,10 +45,3 @@ void StartLayer::onAlertCancel(AlertLayer*) {
     PlayEffect(kClick);
     ObjCalls::MediumAdsVisibled(false);
 }
-
-AlertLayer* StartLayer::TopDialog() const {
-    const auto& children = getChildren();
-    for (auto it = children.rbegin(); it != children.rend(); ++it)
-        if (auto* dialog = dynamic_cast<AlertLayer*>(*it)) return dialog;
-    return nullptr;
-}

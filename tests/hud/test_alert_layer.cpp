@@ -108,23 +108,6 @@ TEST_F(AlertLayerTest, CancelAnswersOnceWithTheTagAsCreatedThenTheDialogGoes) {
     EXPECT_EQ(scene->getChildrenCount(), 1u);
 }
 
-TEST_F(AlertLayerTest, DismissAnswersCancelOnceWhateverTheButtons) {
-    for (AlertType type : {ALERT_OK_CANCEL, ALERT_OK}) {
-        SCOPED_TRACE(int(type));
-        screen->oks.clear();
-        screen->cancels.clear();
-        AlertLayer* a = Open(5, type);
-        a->Dismiss();
-        a->Dismiss(); // already answered
-        Tap(Button(a, AlertLayer::kOkTag));
-        ASSERT_EQ(screen->cancels.size(), 1u);
-        EXPECT_EQ(screen->cancels[0].tag, 5);
-        EXPECT_TRUE(screen->oks.empty());
-        Step(25);
-        EXPECT_EQ(scene->getChildByTag(5), nullptr);
-    }
-}
-
 TEST_F(AlertLayerTest, TheDimmedAreaAndAButtonlessNoticeSwallowEveryTouch) {
     AlertLayer* notice = Open(9, AlertType(3));
     TapAt(320, 160);

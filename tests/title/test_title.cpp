@@ -215,38 +215,47 @@ TEST_F(StartLayerTest, MoreGamesShowsTheNoticeWithItsText) {
     EXPECT_FALSE(director->isEnded());
 }
 
-TEST_F(StartLayerTest, BackKeyOverADialogClosesItAndNeverOpensASecond) {
+// Over the title's own dialogs the back key opens the exit dialog unless that one is up already; over the
+// desktop's local board it does nothing (the board is a dialog that is up).
+TEST_F(StartLayerTest, BackKeyOverADialogOpensTheExitDialogOnceAndNothingOverTheBoard) {
+    DesktopCalls desktop(&LocalBoard::Show);
+    ObjCalls::SetHost(&desktop);
     struct Case {
-        int button; // opens the dialog; -1: the back key does
-        int dialog;
+        const char* name;
+        int button;                        // opens what is up
+        int exitDialogs, moreGamesDialogs; // after two presses of back
     };
-    for (const Case& c : {Case{-1, StartLayer::kExitDialogTag}, Case{StartLayer::kExitTag, StartLayer::kExitDialogTag},
-                          Case{StartLayer::kMoreGamesTag, StartLayer::kMoreGamesDialogTag}}) {
-        SCOPED_TRACE(c.dialog);
+    for (const Case& c :
+         {Case{"exit dialog", StartLayer::kExitTag, 1, 0}, Case{"more-games notice", StartLayer::kMoreGamesTag, 1, 1},
+          Case{"local board", StartLayer::kRankingTag, 0, 0}}) {
+        SCOPED_TRACE(c.name);
         Restart(1136);
+        ObjCalls::SetHost(&desktop);
         Open();
-        if (c.button < 0) director->getKeypadDispatcher()->dispatchBack();
-        else Press(c.button);
-        ASSERT_EQ(Dialogs(c.dialog), 1);
+        Press(c.button);
         seconds(0.4f);
-        const unsigned children = title->getChildrenCount();
-        director->getKeypadDispatcher()->dispatchBack(); // closes it, as Cancel
-        director->getKeypadDispatcher()->dispatchBack(); // while it fades: nothing
-        EXPECT_EQ(Dialogs(c.dialog), 0);
-        EXPECT_EQ(title->getChildrenCount(), children) << "no second dialog over the first";
-        seconds(0.5f);
-        EXPECT_EQ(title->getChildrenCount(), children - 1) << "the dialog is gone";
+        audio()->clear();
+        director->getKeypadDispatcher()->dispatchBack();
+        director->getKeypadDispatcher()->dispatchBack();
+        EXPECT_EQ(Dialogs(StartLayer::kExitDialogTag), c.exitDialogs);
+        EXPECT_EQ(Dialogs(StartLayer::kMoreGamesDialogTag), c.moreGamesDialogs);
+        EXPECT_EQ(CountCalls("playEffect"), 0) << "back opens the exit dialog without a click";
         EXPECT_FALSE(director->isEnded());
-        EXPECT_TRUE(MainMenu()->isEnabled());
-        director->getKeypadDispatcher()->dispatchBack(); // nothing up: asks to exit again
+        if (c.button != StartLayer::kRankingTag) continue;
+        // Closed with its OK, the board no longer holds the key back.
+        auto* board = scene->getChildByTag(LocalBoard::kTag);
+        ASSERT_NE(board, nullptr);
+        Tap(Centre(board->getChildByTag(AlertLayer::kMenuTag)->getChildByTag(AlertLayer::kOkTag)));
+        seconds(0.4f);
+        director->getKeypadDispatcher()->dispatchBack();
         EXPECT_EQ(Dialogs(StartLayer::kExitDialogTag), 1);
-        EXPECT_EQ(Dialogs(StartLayer::kMoreGamesDialogTag), 0);
     }
 }
 
 TEST_F(StartLayerTest, BackKeyOpensOneExitDialogClosesTheListAndWaitsDuringALevel) {
     Open();
     director->getKeypadDispatcher()->dispatchBack();
+    director->getKeypadDispatcher()->dispatchBack(); // the exit dialog is up: nothing
     EXPECT_EQ(Dialogs(StartLayer::kExitDialogTag), 1);
     director->getKeypadDispatcher()->dispatchMenu();
     EXPECT_EQ(title->getChildrenCount(), 6u) << "menu key: nothing";
