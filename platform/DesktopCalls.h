@@ -4,6 +4,9 @@
 // leaderboard is the local one the game gives. Every other call is a no-op with its default result.
 #include "platform/ObjCallsHost.h"
 
+#include <optional>
+#include <string>
+
 class DesktopCalls : public ObjCallsHost {
 public:
     // What the leaderboard button shows; null shows nothing.
@@ -13,6 +16,10 @@ public:
     void onCallOpenUrl(const char* url) override;
     std::optional<std::string> onGetPlayerName() override;
     void onShowLeaderboards() override;
+
+    // The account's name as the name of a person: none when it is empty or the superuser's ("root"), which
+    // names the computer's administrator, not whoever plays.
+    static std::optional<std::string> PersonName(const std::string& account);
 
 private:
     LocalLeaderboard m_localLeaderboard;

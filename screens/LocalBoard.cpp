@@ -68,7 +68,9 @@ bool LocalBoard::initBoard(const std::string& playerName) {
     eng::Node* content = getChildByTag(kMenuTag);
     if (!content) return false;
 
-    const std::string heading = playerName.empty() ? Text("HighScore") : Fill(Text("LocalBoardTitle"), playerName);
+    // A player without a name (no account name, or the superuser's) is "Player".
+    const std::string heading =
+        Fill(Text("LocalBoardTitle"), playerName.empty() ? std::string(Text("LocalBoardPlayer")) : playerName);
     eng::LabelTTF* title = Label(heading, kHeadingSize, eng::TextAlignment::Center, eng::Vec2(0.5f, 0.5f));
     title->setPosition(win.width / 2, win.height - 150);
     content->addChild(title, 0, kHeadingTag);

@@ -32,6 +32,10 @@ STRINGS = [
     ("LocalBoardTitle", "Best scores of %s", "%s 的最高分"),
     ("LocalBoardTotal", "Total %d", "總分 %d"),
     ("LocalBoardEmpty", "Win a level and its best score shows here.", "過關之後，最高分會顯示在這裡。"),
+    # Why a level was lost (the lose screen, under the score), and the local board's player without a name.
+    ("LoseTime", "Time's up", "時間到了"),
+    ("LoseBirds", "Too many birds", "小鳥太多了"),
+    ("LocalBoardPlayer", "Player", "玩家"),
 ]
 
 HEADER = {

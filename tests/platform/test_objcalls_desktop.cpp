@@ -97,13 +97,35 @@ TEST_F(DesktopBridge, TheDesktopAnswersLinksTheNameAndTheLeaderboard) {
     ObjCalls::ShowLeaderboard();
     EXPECT_EQ(g_boardsShown, 1);
 
-    const std::string account = eng::accountName();
+    const std::optional<std::string> person = DesktopCalls::PersonName(eng::accountName());
     const char* name = ObjCalls::GetPlayerName();
-    if (account.empty()) {
+    if (!person) {
         EXPECT_EQ(name, nullptr);
     } else {
         ASSERT_NE(name, nullptr);
-        EXPECT_EQ(name, account);
+        EXPECT_EQ(name, *person);
+    }
+}
+
+// The full name or the login names the player; the superuser's account names nobody.
+TEST_F(DesktopBridge, ThePlayerIsNamedAsAPersonNeverAsRoot) {
+    const struct {
+        const char* account;
+        const char* person; // null: no name
+    } cases[] = {
+        {"Jane Doe", "Jane Doe"},
+        {"jdoe", "jdoe"},
+        {"\xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e", "\xe7\x8e\x8b\xe5\xb0\x8f\xe6\x98\x8e"},
+        {"Rooted Tree", "Rooted Tree"},
+        {"root", nullptr},
+        {"Root", nullptr},
+        {"", nullptr},
+        {"  ", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> person = DesktopCalls::PersonName(c.account);
+        EXPECT_EQ(person.has_value(), c.person != nullptr) << c.account;
+        EXPECT_EQ(person.value_or("(none)"), c.person ? c.person : "(none)");
     }
 }
 

@@ -307,7 +307,7 @@ TEST_F(StartLayerTest, RankingShowsTheLocalBoardOfCompletedLevels) {
     auto* heading = dynamic_cast<eng::LabelTTF*>(content->getChildByTag(LocalBoard::kHeadingTag));
     ASSERT_NE(heading, nullptr);
     const char* name = ObjCalls::GetPlayerName();
-    EXPECT_EQ(heading->getString(), name ? "Best scores of " + std::string(name) : std::string("Best"));
+    EXPECT_EQ(heading->getString(), "Best scores of " + std::string(name ? name : "Player"));
     std::vector<std::string> rows;
     for (eng::Node* n : content->getChildByTag(LocalBoard::kRowsTag)->getChildren())
         rows.push_back(static_cast<eng::LabelTTF*>(n)->getString());
@@ -338,6 +338,31 @@ TEST_F(StartLayerTest, RankingShowsTheLocalBoardOfCompletedLevels) {
     EXPECT_EQ(static_cast<eng::LabelTTF*>(rowsHolder->getChildren()[0])->getString(),
               "Win a level and its best score shows here.");
     ObjCalls::SetHost(nullptr);
+}
+
+// The board's heading names a person: the name it is given, else "Player", in both languages.
+TEST_F(StartLayerTest, TheLocalBoardNamesThePlayer) {
+    const struct {
+        const char* language;
+        const char* name;
+        const char* heading;
+    } cases[] = {
+        {"en_US", "Jane Doe", "Best scores of Jane Doe"},
+        {"en_US", "", "Best scores of Player"},
+        {"zh_TW", "", "\xe7\x8e\xa9\xe5\xae\xb6 \xe7\x9a\x84\xe6\x9c\x80\xe9\xab\x98\xe5\x88\x86"}, // 玩家 的最高分
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " '" + c.name + "'");
+        held.reset();
+        ReleaseGameWorld();
+        Boot(640, 1136, c.language);
+        eng::RefPtr<LocalBoard> board(LocalBoard::create(c.name));
+        ASSERT_NE(board.get(), nullptr);
+        auto* heading = dynamic_cast<eng::LabelTTF*>(
+            board->getChildByTag(AlertLayer::kMenuTag)->getChildByTag(LocalBoard::kHeadingTag));
+        ASSERT_NE(heading, nullptr);
+        EXPECT_EQ(heading->getString(), c.heading);
+    }
 }
 
 } // namespace
