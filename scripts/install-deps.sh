@@ -15,12 +15,12 @@ else
   PACKAGES="
 build-essential cmake pkg-config
 libbox2d-dev libsqlcipher-dev libtinyxml2-dev zlib1g-dev libminizip-dev
-libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev
 libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
 default-jdk-headless
 libgtest-dev libgmock-dev googletest libbenchmark-dev
 clang clang-format libclang-rt-14-dev
-xvfb xauth xdotool
+xvfb xauth xdotool openbox
 xdg-utils
 fonts-wqy-microhei fonts-comic-neue fonts-dejavu-core
 lame sox

@@ -20,7 +20,7 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
-PLATFORM_HEADER = re.compile(r"^(SDL2?/|SDL(_\w+)?\.h$|GL/|GLES\d*/|EGL/|KHR/|jni(_md)?\.h$|android/|emscripten)")
+PLATFORM_HEADER = re.compile(r"^(SDL2?/|SDL(_\w+)?\.h$|GL/|GLES\d*/|EGL/|KHR/|X11/|jni(_md)?\.h$|android/|emscripten)")
 SOURCES = (".h", ".cpp")
 
 

@@ -1,7 +1,8 @@
 // The desktop game in a real window on a virtual X server (CTest runs this on Xvfb at 1920 x 1080 and
-// 1366 x 768): the first window fits the screen in the game's portrait shape, a session played in the window
-// with synthetic input (the X test extension, through xdotool) and recorded replays headless to the same end,
-// and without a sound device the start is quiet. Skips without a display or without xdotool.
+// 1366 x 768): the first window fits the screen in the game's portrait shape, fullscreen and back keeps the
+// picture (with a window manager and without), a session played in the window with synthetic input (the X test
+// extension, through xdotool) and recorded replays headless to the same end, and without a sound device the
+// start is quiet. Skips without a display or without xdotool.
 #include "tests/desktop/DesktopKit.h"
 #include "tests/support/PixelDiff.h"
 
@@ -11,6 +12,11 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+
+// Last: Xlib's macros (None, Bool, Status) would reach into the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -120,6 +126,102 @@ TEST_F(Desktop, FirstWindowFitsTheScreenInThePortraitShape) {
         EXPECT_EQ(g["HEIGHT"], 500) << g.said;
         game.Signal(SIGTERM);
         EXPECT_EQ(game.Wait(), 0);
+    }
+}
+
+// What the X server shows: the mean brightness (0 to 255) of a rectangle of the screen; -1 when it cannot be read.
+double ScreenBrightness(long x, long y, long w, long h) {
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display) return -1;
+    XImage* image =
+        XGetImage(display, DefaultRootWindow(display), int(x), int(y), unsigned(w), unsigned(h), AllPlanes, ZPixmap);
+    double sum = 0;
+    if (image) {
+        for (long j = 0; j < h; ++j)
+            for (long i = 0; i < w; ++i) {
+                const unsigned long p = XGetPixel(image, int(i), int(j));
+                sum += double(((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3;
+            }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return image ? sum / double(w * h) : -1;
+}
+
+// Whether a window manager runs: it is the one client that redirects what others ask of the root window.
+bool ManagerRuns() {
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    XWindowAttributes root;
+    const bool runs = XGetWindowAttributes(display, DefaultRootWindow(display), &root) &&
+        (root.all_event_masks & SubstructureRedirectMask);
+    XCloseDisplay(display);
+    return runs;
+}
+
+// F11 and Alt+Enter fill the screen with the game and give the window back, and the picture is there all along:
+// with a window manager, which makes the window fullscreen, and on a bare X server, where nothing would (there
+// it once stayed black until the window was resized).
+TEST_F(Desktop, FullscreenAndBackKeepThePicture) {
+    const Values screen = Screen();
+    const long sw = screen["WIDTH"], sh = screen["HEIGHT"];
+    ASSERT_GT(sw, 0) << screen.said;
+    for (const char* manager : {"", "openbox"}) {
+        SCOPED_TRACE(*manager ? manager : "no window manager");
+        std::unique_ptr<Process> wm;
+        if (*manager) {
+            if (!desktop::Have(manager)) {
+                ADD_FAILURE() << manager << " is not installed (scripts/install-deps.sh installs it)";
+                continue;
+            }
+            wm.reset(new Process({manager}, {}, dir.file("wm-out.txt"), dir.file("wm-err.txt")));
+            ASSERT_TRUE(desktop::WaitFor(ManagerRuns, 20)) << dir.read("wm-err.txt");
+        } else {
+            ASSERT_FALSE(ManagerRuns()) << "the test's X server should start bare";
+        }
+        const std::string record = dir.file(std::string("fullscreen-") + manager + ".txt");
+        Process game({PLUMTARN_EXE, "--window", "360x640", "--data-dir", dir.file("data"), "--record", record},
+                     kWindowEnv, dir.file("out.txt"), dir.file("err.txt"), dir.path());
+        const std::string window = FindWindow(game, record);
+        ASSERT_FALSE(window.empty()) << dir.read("out.txt") << dir.read("err.txt");
+        // The title screen's sky: light wherever the game draws.
+        auto skyShows = [&](long x, long y, long w, long h) {
+            double light = -1;
+            const bool ok = desktop::WaitFor([&] { return (light = ScreenBrightness(x, y, w, h)) > 100; }, 10);
+            EXPECT_TRUE(ok) << "brightness " << light << " in " << w << "x" << h << "+" << x << "+" << y;
+            return ok;
+        };
+        auto sized = [&](long w, long h) {
+            Values g;
+            const bool ok = desktop::WaitFor(
+                [&] {
+                    g = Geometry(window);
+                    return g["WIDTH"] == w && g["HEIGHT"] == h;
+                },
+                10);
+            EXPECT_TRUE(ok) << "wanted " << w << "x" << h << ", " << g.said;
+            return g;
+        };
+        const Values before = sized(360, 640);
+        skyShows(before["X"] + 130, before["Y"] + 200, 100, 100);
+
+        Xdo({"windowfocus", window});
+        Xdo({"key", "--window", window, "F11"});
+        sized(sw, sh);
+        skyShows(sw / 2 - 50, sh / 4, 100, 100);
+
+        Xdo({"windowfocus", window});
+        Xdo({"key", "--window", window, "alt+Return"});
+        const Values after = sized(360, 640);
+        skyShows(after["X"] + 130, after["Y"] + 200, 100, 100);
+
+        game.Signal(SIGTERM);
+        EXPECT_EQ(game.Wait(), 0) << dir.read("err.txt");
+        if (wm) {
+            wm->Signal(SIGTERM);
+            wm->Wait();
+            desktop::WaitFor([] { return !ManagerRuns(); }, 10);
+        }
     }
 }
 

@@ -138,7 +138,11 @@ public:
         SDL_Window* window = TheWindow();
         if (!window) return;
         const Size& frame = View::getInstance()->getFrameSize();
-        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        // Fullscreen: the game draws on the whole screen, whether a window manager made the window fullscreen
+        // or (without one) the window covers the screen itself.
+        SDL_Rect screen{};
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &screen);
+        const bool full = frame.width == float(screen.w) && frame.height == float(screen.h);
         ++m_waited;
         switch (m_state) {
         case 0: // a square window: bands left and right
@@ -165,7 +169,8 @@ public:
             next();
             break;
         case 4:
-            if (full) return waitOr("Alt+Enter did not leave fullscreen");
+            if (full || frame.width != 400 || frame.height != 400)
+                return waitOr("Alt+Enter did not bring the 400 x 400 window back");
             cameBack = true;
             Director::getInstance()->end();
             next();

@@ -1,5 +1,6 @@
 // The desktop host: an SDL2 window, portrait and resizable, letterboxed by the director's show-all view. The
-// first window fits the screen; F11 or Alt+Enter switches to desktop fullscreen and back. The mouse is one
+// first window fits the screen; F11 or Alt+Enter switches to desktop fullscreen and back (through the window
+// manager, or by the window itself covering the screen where no manager would do it). The mouse is one
 // finger; Escape/Backspace are the back key, F1 the menu key; the arrow keys tilt the device and S shakes it;
 // minimising or losing focus sends the application to the background; F12 saves a screenshot. Sound plays
 // through SDL_mixer; when no audio device can be opened the calls are only recorded. Links open in the
@@ -18,6 +19,9 @@
 #include "engine/backend/sdl/SdlRenderer.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +35,38 @@ namespace {
 
 // The name the host's messages begin with: the application's short name.
 const char* self() { return Application::identity().folder.c_str(); }
+
+// Whether the window manager makes a window fullscreen when asked: a manager runs (it redirects what clients ask
+// of the root window) and it lists the fullscreen state among those it supports. Other video drivers than X11
+// always have a compositor that does. Without one the request goes nowhere: SDL takes the window for as large as
+// the screen while it keeps its size, and the picture lands outside it, a black window.
+bool managerMakesFullscreen(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    ::Display* display = info.info.x11.display;
+    const ::Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, root, &attributes) || !(attributes.all_event_masks & SubstructureRedirectMask))
+        return false;
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+    const Atom fullscreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", True);
+    if (supported == None || fullscreen == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, root, supported, 0, 4096, False, XA_ATOM, &type, &format, &count, &left, &data) ==
+            Success &&
+        data) {
+        // Atoms of format 32 come as longs.
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == fullscreen;
+    }
+    if (data) XFree(data);
+    return found;
+}
 
 class WindowHost : public Host {
 public:
@@ -193,9 +229,32 @@ private:
     }
 
     void toggleFullscreen() {
+        if (m_coveringScreen) {
+            // Back to the window it was.
+            m_coveringScreen = false;
+            SDL_SetWindowBordered(m_window, SDL_TRUE);
+            SDL_SetWindowSize(m_window, m_windowed.w, m_windowed.h);
+            SDL_SetWindowPosition(m_window, m_windowed.x, m_windowed.y);
+            return;
+        }
         const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        if (SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        if (full || managerMakesFullscreen(m_window)) {
+            if (SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+                debugLog("WindowHost: cannot switch fullscreen: %s", SDL_GetError());
+            return;
+        }
+        // No manager to ask: the window covers its screen itself, and the size events follow as for any resize.
+        SDL_Rect screen;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(m_window), &screen) != 0) {
             debugLog("WindowHost: cannot switch fullscreen: %s", SDL_GetError());
+            return;
+        }
+        SDL_GetWindowPosition(m_window, &m_windowed.x, &m_windowed.y);
+        SDL_GetWindowSize(m_window, &m_windowed.w, &m_windowed.h);
+        m_coveringScreen = true;
+        SDL_SetWindowBordered(m_window, SDL_FALSE);
+        SDL_SetWindowPosition(m_window, screen.x, screen.y);
+        SDL_SetWindowSize(m_window, screen.w, screen.h);
     }
 
     void frameSizeChanged() {
@@ -291,6 +350,8 @@ private:
     bool m_quit = false;
     bool m_inBackground = false;
     bool m_screenshotRequested = false;
+    bool m_coveringScreen = false; // fullscreen without a window manager: the windowed place and size
+    SDL_Rect m_windowed = {0, 0, 0, 0};
     int m_shakeFrames = 0;
     long m_frames = 0;
     std::FILE* m_record = nullptr;
