@@ -10,11 +10,12 @@ PREFIX     ?= /usr/local
 PY         ?= /usr/bin/python3
 PLAYTEST   ?= $(BUILD)/playtest
 
+STAR_SEEDS ?= 20
 FUZZ_SECONDS ?= 300
 SOAK_ROUNDS ?= 4
 
-.PHONY: all deps build play web serve-web bench-web test test-fast asan-build test-asan fuzz soak assets bench playtest format \
-  install package deb deb-check screenshots clean
+.PHONY: all deps build play web serve-web bench-web test test-fast asan-build test-asan fuzz soak assets bench playtest \
+  star-thresholds format install package deb deb-check screenshots clean
 
 all: build
 
@@ -106,6 +107,14 @@ screenshots: build
 # go to $(PLAYTEST). ARGS passes options, e.g. make playtest ARGS="--seeds 20 --resources my_levels".
 playtest: build
 	$(PY) tools/playtest.py --exe $(BUILD)/plumtarn --out $(PLAYTEST) -j$(JOBS) $(ARGS)
+
+# After a re-balance of the levels: the lab plays every level with STAR_SEEDS seeds, and the scores of its wins
+# become the star thresholds (tools/score_spread.csv, then level.csv's two_stars and three_stars, through
+# tools/gen_levels.py --spread); the build then packs them.
+star-thresholds: build
+	$(PY) tools/playtest.py --exe $(BUILD)/plumtarn --out $(PLAYTEST) -j$(JOBS) --seeds $(STAR_SEEDS) --no-charts $(ARGS)
+	$(PY) tools/gen_levels.py --spread $(PLAYTEST)/playtest.csv
+	cmake --build $(BUILD) -j$(JOBS)
 
 bench: build
 	@for b in $$(find $(BUILD)/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x | sort); do \

@@ -1,5 +1,6 @@
 #include "data/PlayerInfo.h"
 
+#include "data/Stage.h"
 #include "data/sqliteDB.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
@@ -22,6 +23,7 @@ struct LevelKeys {
     char completed[32];
     char score[32];
     char stars[32];
+    char rating[32];
 };
 
 LevelKeys KeysFor(int number) {
@@ -29,6 +31,7 @@ LevelKeys KeysFor(int number) {
     std::snprintf(keys.completed, sizeof keys.completed, "level_%d_completed", number);
     std::snprintf(keys.score, sizeof keys.score, "level_%d_score", number);
     std::snprintf(keys.stars, sizeof keys.stars, "level_%d_stars", number);
+    std::snprintf(keys.rating, sizeof keys.rating, "level_%d_rating", number);
     return keys;
 }
 
@@ -75,6 +78,7 @@ bool PlayerInfo::Load() {
         record.completed = store->getBoolForKey(keys.completed, false);
         record.score = store->getIntegerForKey(keys.score, 0);
         record.stars = store->getIntegerForKey(keys.stars, 0);
+        record.rating = store->getIntegerForKey(keys.rating, 0);
     }
     m_dropOldKeys = readWhole() && store->hasKey(kOldSoundKey);
     if (grouped) store->commitTransaction();
@@ -83,6 +87,14 @@ bool PlayerInfo::Load() {
     if (m_trusted && (saved || m_storedKnown)) {
         std::copy(std::begin(records), std::end(records), std::begin(m_stored));
         m_storedKnown = true;
+    }
+    // Progress saved before the stars were kept gets the stars of its best scores (written at the next save);
+    // a level keeps the stars it earned when the thresholds change, and gains those its best score reaches.
+    for (int i = 0; i < kLevelCount; ++i) {
+        LevelRecord& record = records[i];
+        record.rating = record.completed
+            ? std::clamp(std::max(record.rating, StarsOfWin(i, record.score)), 1, Level_Data::kMostStars)
+            : 0;
     }
     return true;
 }
@@ -96,7 +108,8 @@ void PlayerInfo::Save() {
     }
     auto changed = [&](int i) {
         const LevelRecord &now = records[i], &then = m_stored[i];
-        return now.completed != then.completed || now.score != then.score || now.stars != then.stars;
+        return now.completed != then.completed || now.score != then.score || now.stars != then.stars ||
+            now.rating != then.rating;
     };
     bool any = !m_storedKnown || m_dropOldKeys;
     for (int i = 0; i < kLevelCount && !any; ++i) any = changed(i);
@@ -114,6 +127,7 @@ void PlayerInfo::Save() {
         if (all || record.completed != stored.completed) store->setBoolForKey(keys.completed, record.completed);
         if (all || record.score != stored.score) store->setIntegerForKey(keys.score, record.score);
         if (all || record.stars != stored.stars) store->setIntegerForKey(keys.stars, record.stars);
+        if (all || record.rating != stored.rating) store->setIntegerForKey(keys.rating, record.rating);
     }
     if (!m_storedKnown) store->setBoolForKey(kSaveDataKey, true);
     if (m_dropOldKeys) store->removeKey(kOldSoundKey);
@@ -149,6 +163,12 @@ bool PlayerInfo::LoadBin() {
     }
     std::fclose(f);
     return read == kLevelCount;
+}
+
+int32_t PlayerInfo::StarsOfWin(int levelIndex, int32_t score) {
+    const Stage* stage = Stage::shareStage();
+    const Level_Data* level = stage ? stage->GetLevel(levelIndex + 1) : nullptr;
+    return level ? level->StarsFor(score) : 1;
 }
 
 int64_t PlayerInfo::GetTotalScore() const {

@@ -5,8 +5,9 @@
 
 struct LevelRecord {
     bool completed = false;
-    int32_t score = 0; // best score
-    int32_t stars = 0;
+    int32_t score = 0;  // best score
+    int32_t stars = 0;  // a win sets it to 0
+    int32_t rating = 0; // the most stars a win earned, 1 to 3; 0 while the level is not completed
 };
 
 class PlayerInfo {
@@ -26,6 +27,10 @@ public:
     void Save();
     // The legacy "Plumtarn.dat" of earlier versions; true only when the whole file was read.
     bool LoadBin();
+
+    // The stars (1 to 3) of a win of the level with that 0-based index and that score, by the level table's
+    // thresholds; 1 without a table.
+    static int32_t StarsOfWin(int levelIndex, int32_t score);
 
     int64_t GetTotalScore() const;
     int64_t GetTotalStars() const;

@@ -58,6 +58,12 @@ void Stage::Destroy() {
     g_stage = nullptr;
 }
 
+int32_t Level_Data::StarsFor(int32_t score) const {
+    if (two_stars <= 0 || score < two_stars) return 1;
+    if (three_stars <= 0 || score < three_stars) return 2;
+    return kMostStars;
+}
+
 Stage::~Stage() { Uninit(); }
 
 bool Stage::Init() {
@@ -99,6 +105,8 @@ bool Stage::LoadLevels() {
         level->dead_sec = ToInt(cell("dead_sec"));
         level->hp = ToInt(cell("hp"));
         level->name = cell("name");
+        level->two_stars = ToInt(cell("two_stars"));
+        level->three_stars = ToInt(cell("three_stars"));
     }
     reader->Destroy();
     return true;

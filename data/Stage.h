@@ -7,6 +7,8 @@
 
 // One level, one row of "level.csv". Every field is named after its column.
 struct Level_Data {
+    static constexpr int32_t kMostStars = 3;
+
     int32_t id = 0;
     int32_t bubbles = 0;
     int32_t special = 0;
@@ -23,6 +25,14 @@ struct Level_Data {
     int32_t dead_sec = 0;
     int32_t hp = 0;
     std::string name;
+    // The scores that earn a win its second and third star; 0: that star cannot be earned. Nothing in play
+    // reads them.
+    int32_t two_stars = 0;
+    int32_t three_stars = 0;
+
+    // The stars of a win with this score: one, two once the score reaches two_stars, three once it reaches
+    // three_stars as well.
+    int32_t StarsFor(int32_t score) const;
 };
 
 // One filled cell of a star layout: a pinned star bird of colour value.

@@ -181,6 +181,7 @@ void GameScene::SaveWin() {
     record.completed = true;
     if (m_manager->m_score > record.score) record.score = m_manager->m_score;
     record.stars = 0;
+    record.rating = std::max(record.rating, PlayerInfo::StarsOfWin(index, record.score));
     player->Save();
 }
 

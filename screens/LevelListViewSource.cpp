@@ -8,6 +8,7 @@
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Scale9Sprite.h"
+#include "engine/Sprite.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -194,7 +195,24 @@ eng::TableViewCell* LevelListViewSource::tableCellAtIndex(eng::TableView* table,
     if (state == kRowCompleted) {
         char best[128];
         std::snprintf(best, sizeof best, "%s : %d", Text("HighScore"), Record(i)->score);
-        AddLabel(box, best, float(cx), boxH / 2 - 30, 0.6f, textWidth);
+        // The stars to the right of the best score; the two move left together where they would pass the text's
+        // right end.
+        const float starsWidth = Level_Data::kMostStars * kStarSize;
+        eng::LabelBMFont* label =
+            AddLabel(box, best, float(cx), boxH / 2 - 30, 0.6f, std::max(textWidth - starsWidth - kStarGap, 0.0f));
+        const float half = InkWidth(label) * label->getScale() / 2;
+        const float shift = std::max(float(cx) + half + kStarGap + starsWidth - textRight, 0.0f);
+        label->setPositionX(float(cx) - shift);
+        eng::Node* stars = eng::Node::create();
+        stars->setPosition(float(cx) - shift + half + kStarGap, boxH / 2 - 30);
+        box->addChild(stars, 0, kStarsTag);
+        for (int k = 0; k < Level_Data::kMostStars; ++k) {
+            const bool on = k < Record(i)->rating;
+            if (eng::Sprite* star = CreateSpriteA(on ? "List_Star.png" : "List_Star_Off.png", false)) {
+                star->setPosition(kStarSize * (float(k) + 0.5f), 0);
+                stars->addChild(star, 0, on ? 1 : 0);
+            }
+        }
     }
     cell->addChild(box, 0, i);
     return cell;

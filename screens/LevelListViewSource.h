@@ -1,6 +1,7 @@
 #pragma once
 // The rows of the level list: one per level the player has reached, each with the level number, its goal in
-// words and, once completed, the best score. Rows read the progress each time they are built.
+// words and, once completed, the best score with the level's stars beside it. Rows read the progress each time
+// they are built.
 #include "engine/TableView.h"
 
 #include <string>
@@ -13,6 +14,9 @@ public:
     static constexpr float kTextMargin = 12;
     static constexpr int kLockedTag = 0;
     static constexpr int kPlayableTag = 1;
+    // Inside a completed row's box: the holder of its three stars, left to right, each tagged 1 when earned.
+    static constexpr int kStarsTag = 1000;
+    static constexpr float kStarSize = 30, kStarGap = 12;
 
     enum RowState { kRowCompleted, kRowOpen, kRowLocked };
     // The state of the row of 0-based level index i, from the progress.

@@ -58,6 +58,9 @@ public:
     static constexpr int kResultBestTag = 21;
     static constexpr int kNewBestTag = 22;
     static constexpr int kAllLevelsDoneTag = 23;
+    // Inside the title picture of a win: the holder of its three stars, left to right, each tagged 1 when the
+    // score earned it and 0 when not.
+    static constexpr int kResultStarsTag = 25;
     // The game layer's user data once the rules of its level were shown.
     static constexpr intptr_t kRulesShownMark = 999;
     // The bird gauge ends at the level's limit (the most birds it allows): full means the next bird loses.
@@ -96,6 +99,8 @@ public:
     // The result screen of a won or lost level with its score; `stars` is not used.
     void ShowResult(bool win, int stars, int score) override;
     static void ActionSetVisibled(eng::Node* node);
+    // The three stars of a win over its title picture, `earned` of them gold.
+    static void AddStars(eng::Node* title, int earned);
     static void ActionSetEnabled(eng::Node* item);
 
     // How full the bird gauge is (0 to 1) with that many birds against the level's limit, and its colour.

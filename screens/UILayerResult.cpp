@@ -1,6 +1,7 @@
-// The result screen of a won or lost level: its title and bird, the score (on a win the best, marked when
-// beaten), and replay, next level (a win) or more games (a loss), and back to the title. A win reports the
-// player's total to the leaderboard; the replay button's coming alive may show a full-screen ad.
+// The result screen of a won or lost level: its title and bird, the score (on a win its stars over the title and
+// the best score, marked when beaten), and replay, next level (a win) or more games (a loss), and back to the
+// title. A win reports the player's total to the leaderboard; the replay button's
+// coming alive may show a full-screen ad.
 #include "app/Sound.h"
 #include "app/UIHelpers.h"
 #include "data/PlayerInfo.h"
@@ -40,6 +41,13 @@ const float kAllDoneAboveTitle = 120;
 const float kNewBestX = 130, kNewBestY = 115; // from the bird's centre
 const float kNewBestTilt = 12;                // degrees, clockwise
 const int kInterstitialWait = 120;
+// The stars over the win title, where its picture leaves room for them (tools/gen_art.py, win_heading): in the
+// picture's own points, the middle one larger; the earned ones pop in one after the other before the bird.
+struct StarPlace {
+    float x, y, scale;
+};
+const StarPlace kResultStars[] = {{150, 77, 0.7f}, {240, 89, 0.98f}, {330, 77, 0.7f}};
+const float kStarsDelay = 0.35f, kStarStep = 0.2f, kStarPop = 0.08f;
 
 } // namespace
 
@@ -60,6 +68,7 @@ void UILayer::ShowResult(bool win, int /*stars*/, int score) {
     if (eng::Sprite* title = CreateSpriteA(win ? "Win.png" : "Lose.png", false)) {
         title->setPosition(W * 0.5f, H * 3 / 4);
         backdrop->addChild(title);
+        if (win) AddStars(title, PlayerInfo::StarsOfWin(level, score));
     }
     menu->addChild(backdrop);
     // The bird a little above the centre, so the score fits between it and the buttons.
@@ -128,6 +137,28 @@ void UILayer::ShowResult(bool win, int /*stars*/, int score) {
     }
     addButton("Button_Restart.png", W * 0.5f - spread, &UILayer::menuCallbackReplay, kReplayButtonTag);
     uilayer::FadeInMenu(menu);
+}
+
+void UILayer::AddStars(eng::Node* title, int earned) {
+    eng::Node* stars = eng::Node::create();
+    title->addChild(stars, 0, kResultStarsTag);
+    int k = 0;
+    for (const StarPlace& place : kResultStars) {
+        const bool on = k < earned;
+        eng::Sprite* star = CreateSpriteA(on ? "Result_Star.png" : "Result_Star_Off.png", false);
+        if (!star) continue;
+        star->setPosition(place.x, place.y);
+        star->setScale(place.scale);
+        stars->addChild(star, 0, on ? 1 : 0);
+        if (on) {
+            star->setVisible(false);
+            star->runAction(eng::Sequence::create(eng::DelayTime::create(kStarsDelay + kStarStep * float(k)),
+                                                  eng::CallFuncN::create([](eng::Node* n) { n->setVisible(true); }),
+                                                  eng::ScaleTo::create(kStarPop, place.scale * 1.3f),
+                                                  eng::ScaleTo::create(kStarPop, place.scale)));
+        }
+        ++k;
+    }
 }
 
 void UILayer::ActionSetVisibled(eng::Node* node) {

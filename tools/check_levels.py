@@ -24,7 +24,8 @@ R = 48
 FLOOR = (H - 1136) / 2 + 128
 STAR_IDS = [2, 4, 7, 9, 12, 14, 17, 19, 22, 24, 27, 29, 32, 34, 37, 39, 42, 44, 47, 49]
 COLUMNS = ["id", "bubbles", "special", "init_func", "check_func", "bubble_base", "interval", "add_count",
-           "min_add", "max_add", "overflow", "collect", "star_level", "dead_sec", "hp", "name"]
+           "min_add", "max_add", "overflow", "collect", "star_level", "dead_sec", "hp", "name",
+           "two_stars", "three_stars"]
 # pile top (px) by number of birds in the container, from play on 640 x 1136
 PILE = [(0, 128), (10, 330), (20, 480), (30, 610), (40, 740), (50, 870), (60, 1000), (70, 1136)]
 HUD_BAND = 1036      # lowest point of the HUD across the top of the screen
@@ -202,6 +203,9 @@ def main():
                 err("%s: colours jump from %d to %d" % (n, prev["bubbles"], L["bubbles"]))
         if "," in L["name"]:
             err("%s: comma in name" % n)
+        if not 0 < L["two_stars"] < L["three_stars"]:
+            err("%s: scores for two and three stars %d and %d (each star needs a higher one)"
+                % (n, L["two_stars"], L["three_stars"]))
         prev = L
     for t in range(1, 10):
         if t not in seen_types:

@@ -615,12 +615,27 @@ def pause_heading():
     return ribbon(420, 130, (96, 150, 230), content)
 
 
+WIN_RIBBON = (236, 96, 110)
+
+
 def win_heading():
-    def content(c, cx, cy):
-        for dx, s, dy in ((-90, 46, 8), (0, 64, -4), (90, 46, 8)):
-            c.poly(star_points(cx + dx, cy + dy, s * 0.92, s * 0.42), (255, 214, 58), (190, 110, 20), 3)
-            c.poly(star_points(cx + dx - 3, cy + dy - 3, s * 0.5, s * 0.23), (255, 244, 170))
-    return ribbon(480, 150, (236, 96, 110), content)
+    # The banner's middle stays empty: the result screen puts the level's stars there (Result_Star*.png: the
+    # middle one on the centre line 89 above the picture's foot, the two others 90 to its sides 77 above it, at
+    # 0.7 of its size).
+    return ribbon(480, 150, WIN_RIBBON, lambda c, cx, cy: None)
+
+
+def rating_star(size, on, outline_width, off_fill, off_outline):
+    """A star of a level's rating, earned (gold) or not (a dim slot); its points reach the frame's edges."""
+    c = Canvas(size, size)
+    h = size / 2.0
+    r = h - outline_width - 1
+    if on:
+        c.poly(star_points(h, h, r, r * 0.46), (255, 214, 58), (190, 110, 20), outline_width)
+        c.poly(star_points(h - r * 0.05, h - r * 0.05, r * 0.54, r * 0.25), (255, 244, 170))
+    else:
+        c.poly(star_points(h, h, r, r * 0.46), off_fill, off_outline, outline_width)
+    return c.done()
 
 
 def lose_heading():
@@ -776,6 +791,11 @@ def build():
 
     frames["Pause.png"] = pause_heading()
     frames["Win.png"] = win_heading()
+    # The stars of a win: on the result banner, and beside a completed level's best score in the list.
+    frames["Result_Star.png"] = rating_star(128, True, 3, None, None)
+    frames["Result_Star_Off.png"] = rating_star(128, False, 3, mix(WIN_RIBBON, INK, 0.4), mix(WIN_RIBBON, INK, 0.6))
+    frames["List_Star.png"] = rating_star(30, True, 1.5, None, None)
+    frames["List_Star_Off.png"] = rating_star(30, False, 1.5, (236, 224, 196), (176, 150, 100))
     frames["Lose.png"] = lose_heading()
     frames["Win_Bird.png"] = win_bird()
     frames["Lose_Bird.png"] = lose_bird()

@@ -29,8 +29,19 @@ The levers, level by level:
   in star levels the first drop and the number of stars;
 - the goal: birds to free, stars to burst, boss hit points, a time limit;
 - timed spawning: 3 birds every `interval` seconds, sooner in later levels.
+
+Stars. A win is one star; two_stars and three_stars are the scores for two and three,
+taken from how the lab's bots score when they win: the median and the 90th percentile
+of the winning scores of each level, all bots together. Those scores are kept in
+tools/score_spread.csv (per level: runs, wins and the quartiles and 90th percentile of
+the winning scores), which this script reads; the columns change nothing in play, so
+the lab plays the same with any thresholds. After a re-balance, `make star-thresholds`
+plays every level in the lab and runs this script with `--spread` on the lab's
+playtest.csv, which rewrites score_spread.csv and then level.csv.
 """
 import argparse
+import csv
+import math
 import os
 import sys
 
@@ -70,10 +81,15 @@ PILLARS = {
 }
 
 COLUMNS = ["id", "bubbles", "special", "init_func", "check_func", "bubble_base", "interval", "add_count",
-           "min_add", "max_add", "overflow", "collect", "star_level", "dead_sec", "hp", "name"]
+           "min_add", "max_add", "overflow", "collect", "star_level", "dead_sec", "hp", "name",
+           "two_stars", "three_stars"]
 CAPTIONS = ["Level", "Colours", "Special", "Spawn mode", "Goal", "First drop", "Spawn every (s)",
             "Birds per spawn", "Min after burst", "Max after burst", "Most birds", "Birds to free",
-            "Star layout", "Time limit (s)", "Boss HP", "Name"]
+            "Star layout", "Time limit (s)", "Boss HP", "Name", "Score for 2 stars", "Score for 3 stars"]
+
+SPREAD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "score_spread.csv")
+SPREAD_COLUMNS = ["level", "runs", "wins", "p25", "p50", "p75", "p90"]
+TWO_STARS, THREE_STARS = "p50", "p90"  # the percentiles of the winning scores that earn two and three stars
 
 CHAPTERS = ["Meadow", "Orchard", "Riverside", "Hilltop", "Storm Peak"]
 
@@ -120,7 +136,54 @@ def star_count(layout_id):
     return sum(len(rows) for rows in PILLARS[layout_id].values())
 
 
-def level_rows():
+def percentile(scores, p):
+    """Nearest rank: the score that p per cent of the sorted scores reach or stay under."""
+    return scores[max(0, int(math.ceil(p / 100.0 * len(scores))) - 1)]
+
+
+def spread_from_lab(path):
+    """Per level, from the lab's playtest.csv: runs, wins and percentiles of the winning scores."""
+    runs, wins = {}, {}
+    with open(path, encoding="utf-8", newline="") as f:
+        for row in csv.DictReader(f):
+            lv = int(row["level"])
+            runs[lv] = runs.get(lv, 0) + 1
+            if row["result"] == "won":
+                wins.setdefault(lv, []).append(int(row["score"]))
+    spread = {}
+    for lv in sorted(runs):
+        scores = sorted(wins.get(lv, []))
+        entry = {"level": lv, "runs": runs[lv], "wins": len(scores)}
+        for name in SPREAD_COLUMNS[3:]:
+            entry[name] = percentile(scores, int(name[1:])) if scores else 0
+        spread[lv] = entry
+    return spread
+
+
+def write_spread(spread, path):
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(",".join(SPREAD_COLUMNS) + "\n")
+        for lv in sorted(spread):
+            f.write(",".join(str(spread[lv][c]) for c in SPREAD_COLUMNS) + "\n")
+
+
+def read_spread(path):
+    if not os.path.exists(path):
+        return {}
+    with open(path, encoding="utf-8", newline="") as f:
+        return {int(r["level"]): {c: int(r[c]) for c in SPREAD_COLUMNS} for r in csv.DictReader(f)}
+
+
+def star_scores(entry):
+    """(two_stars, three_stars) of a level's spread; 0 and 0 (a win is one star, always) without wins."""
+    if not entry or entry["wins"] == 0 or entry[TWO_STARS] <= 0:
+        return 0, 0
+    two = entry[TWO_STARS]
+    return two, max(entry[THREE_STARS], two + 10)
+
+
+def level_rows(spread=None):
+    spread = spread or {}
     rows = []
     for lv in range(1, 51):
         ch, k = (lv - 1) // 10, (lv - 1) % 10
@@ -153,6 +216,7 @@ def level_rows():
         stars = star_count(r["star_level"]) if r["check_func"] in (2, 4, 8) else 0
         most = MAX_STAR_BIRDS if stars else MAX_BIRDS
         r["overflow"] = most if margin is None else min(most, r["bubble_base"] + stars + margin)
+        r["two_stars"], r["three_stars"] = star_scores(spread.get(lv))
         rows.append(r)
     return rows
 
@@ -202,9 +266,18 @@ def write_star_csv(layout_id, cells, data):
 def main(argv=None):
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     p.add_argument("--out", default=DATA, help="folder to write into (default: resources/Data)")
+    p.add_argument("--spread", metavar="PLAYTEST_CSV",
+                   help="first rewrite tools/score_spread.csv from the lab's playtest.csv (all levels, all bots)")
     a = p.parse_args(argv)
     os.makedirs(a.out, exist_ok=True)
-    rows = level_rows()
+    if a.spread:
+        fresh = spread_from_lab(a.spread)
+        missing = [lv for lv in range(1, 51) if lv not in fresh]
+        if missing:
+            raise SystemExit("gen_levels: %s has no runs of levels %s" % (a.spread, missing))
+        write_spread(fresh, SPREAD)
+        print("score_spread.csv: %d levels from %s" % (len(fresh), a.spread))
+    rows = level_rows(read_spread(SPREAD))
     write_level_csv(rows, a.out)
     users = {}
     for r in rows:

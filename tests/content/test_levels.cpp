@@ -30,7 +30,7 @@ using content::ArchiveTest;
 constexpr int kLevelCount = 50;
 const char* const kColumns[] = {"id",         "bubbles",   "special", "init_func", "check_func", "bubble_base",
                                 "interval",   "add_count", "min_add", "max_add",   "overflow",   "collect",
-                                "star_level", "dead_sec",  "hp",      "name"};
+                                "star_level", "dead_sec",  "hp",      "name",      "two_stars",  "three_stars"};
 // Goal types that lay out a star table on the board.
 bool UsesStars(int checkFunc) { return HasStars(GoalTypeOf(checkFunc)); }
 // From about 70 birds the pile in the container rises above the top of a 640 x 1136 screen.
@@ -181,6 +181,22 @@ float SegmentDistance(const b2Vec2& p, const b2Vec2& a, const b2Vec2& b) {
 }
 
 const b2EdgeShape* Edge(const b2Fixture* f) { return static_cast<const b2EdgeShape*>(f->GetShape()); }
+
+// Every level rates a win with one to three stars: the scores for two and three stars rise, and a score just
+// short of each earns one star fewer.
+TEST_F(LevelsTest, EveryLevelRatesItsWinsWithOneToThreeStars) {
+    for (int id = 1; id <= kLevelCount; ++id) {
+        const Level_Data* d = stage->GetLevel(id);
+        ASSERT_NE(d, nullptr) << "level " << id;
+        EXPECT_GT(d->two_stars, 0) << "level " << id;
+        EXPECT_GT(d->three_stars, d->two_stars) << "level " << id;
+        EXPECT_EQ(d->StarsFor(0), 1) << "level " << id;
+        EXPECT_EQ(d->StarsFor(d->two_stars - 1), 1) << "level " << id;
+        EXPECT_EQ(d->StarsFor(d->two_stars), 2) << "level " << id;
+        EXPECT_EQ(d->StarsFor(d->three_stars - 1), 2) << "level " << id;
+        EXPECT_EQ(d->StarsFor(d->three_stars), 3) << "level " << id;
+    }
+}
 
 TEST_F(StarLayoutTest, PinnedBirdsStayApartInsideTheContainer) {
     ASSERT_EQ(eng::Director::getInstance()->getWinSize().width, 640.0f);

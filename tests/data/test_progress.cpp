@@ -1,6 +1,7 @@
 #include "DirectDb.h"
 #include "LockingPeer.h"
 #include "data/PlayerInfo.h"
+#include "data/Stage.h"
 #include "data/sqliteDB.h"
 #include "tests/support/DebugLog.h"
 #include "tests/support/TempDir.h"
@@ -115,25 +116,71 @@ TEST_F(ProgressTest, Totals) {
 
 TEST_F(ProgressTest, SaveWritesEveryKeyAndLoadRestores) {
     PlayerInfo* p = Fresh();
-    for (int i = 0; i < PlayerInfo::kLevelCount; ++i) p->records[i] = LevelRecord{i % 2 == 0, i * 100 - 7, i % 3};
+    for (int i = 0; i < PlayerInfo::kLevelCount; ++i)
+        p->records[i] = LevelRecord{i % 2 == 0, i * 100 - 7, i % 3, i % 2 == 0 ? 1 + i % 3 : 0};
     p->curLevel = 12;
     p->Save();
 
     auto rows = Stored();
-    EXPECT_EQ(rows.size(), 151u);
+    EXPECT_EQ(rows.size(), 201u);
     EXPECT_EQ(rows["SaveData"], "1");
     EXPECT_EQ(rows["level_1_completed"], "1");
     EXPECT_EQ(rows["level_1_score"], "-7");
     EXPECT_EQ(rows["level_2_completed"], "0");
     EXPECT_EQ(rows["level_50_score"], "4893");
     EXPECT_EQ(rows["level_50_stars"], "1");
+    EXPECT_EQ(rows["level_49_rating"], "1");
+    EXPECT_EQ(rows["level_50_rating"], "0");
 
     PlayerInfo* q = Loaded();
     for (int i = 0; i < PlayerInfo::kLevelCount; ++i) {
         EXPECT_EQ(q->records[i].completed, i % 2 == 0) << i;
         EXPECT_EQ(q->records[i].score, i * 100 - 7) << i;
         EXPECT_EQ(q->records[i].stars, i % 3) << i;
+        EXPECT_EQ(q->records[i].rating, i % 2 == 0 ? 1 + i % 3 : 0) << i;
     }
+}
+
+// A win keeps its stars with the best score. Progress saved before the stars were kept has none stored: each
+// completed level gets the stars of its best score, written at the next save; stars a level once earned stay
+// when its thresholds rise.
+TEST_F(ProgressTest, StarsComeFromTheBestScoresWhereNoneAreStored) {
+    eng::FileUtils::getInstance()->setResourceRoot(dir.path());
+    dir.write("level.csv", "Level,2,3\nid,two_stars,three_stars\n1,300,600\n2,300,600\n3,300,600\n4,300,600\n");
+    for (int id : Stage::kStarTableIds) dir.write("star_lv" + std::to_string(id) + ".csv", "r,c1\nrow,c1\nr0,0\n");
+    ASSERT_TRUE(Stage::Create());
+
+    // As the game wrote it before: completed, score and stars, no rating.
+    sqliteDB* store = sqliteDB::Share();
+    const struct {
+        bool completed;
+        int32_t score;
+        int32_t rating;
+    } levels[] = {{true, 250, 1}, {true, 300, 2}, {true, 900, 3}, {false, 700, 0}};
+    for (int n = 1; n <= 4; ++n) {
+        store->setBoolForKey(("level_" + std::to_string(n) + "_completed").c_str(), levels[n - 1].completed);
+        store->setIntegerForKey(("level_" + std::to_string(n) + "_score").c_str(), levels[n - 1].score);
+        store->setIntegerForKey(("level_" + std::to_string(n) + "_stars").c_str(), 0);
+    }
+    store->setBoolForKey("SaveData", true);
+
+    PlayerInfo* p = Loaded();
+    for (int n = 1; n <= 4; ++n) EXPECT_EQ(p->records[n - 1].rating, levels[n - 1].rating) << "level " << n;
+    EXPECT_EQ(Stored().count("level_1_rating"), 0u) << "loading writes nothing";
+    p->Save();
+    auto rows = Stored();
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(rows["level_" + std::to_string(n) + "_rating"], std::to_string(levels[n - 1].rating)) << n;
+
+    // The thresholds rise (a re-balance): the stars stay; a win's own stars come from the table.
+    sqliteDB::Share()->setIntegerForKey("level_3_rating", 3);
+    Stage::shareStage()->GetLevel(3)->two_stars = 1000;
+    Stage::shareStage()->GetLevel(3)->three_stars = 2000;
+    EXPECT_EQ(Loaded()->records[2].rating, 3);
+    EXPECT_EQ(PlayerInfo::StarsOfWin(2, 900), 1);
+    EXPECT_EQ(PlayerInfo::StarsOfWin(0, 599), 2);
+    EXPECT_EQ(PlayerInfo::StarsOfWin(0, 600), 3);
+    EXPECT_EQ(PlayerInfo::StarsOfWin(40, 5000), 1) << "a level the table lacks";
 }
 
 TEST_F(ProgressTest, TheOldSoundKeyIsDroppedAtTheNextSave) {
@@ -176,7 +223,7 @@ TEST_F(ProgressTest, LegacyFileIsMigratedOnce) {
             EXPECT_EQ(p->records[k].stars, k % 4) << k;
         }
         auto rows = Stored();
-        EXPECT_EQ(rows.size(), 151u);
+        EXPECT_EQ(rows.size(), 201u);
         EXPECT_EQ(rows["SaveData"], "1");
         EXPECT_EQ(rows["level_8_score"], "-5");
         EXPECT_TRUE(std::ifstream(dir.file("Plumtarn.dat")).good()); // left in place
@@ -279,7 +326,7 @@ struct WriteLog {
 // the same as if everything had been written.
 TEST_F(ProgressTest, SaveWritesOnlyWhatChanged) {
     PlayerInfo* p = Fresh();
-    for (int i = 0; i < PlayerInfo::kLevelCount; ++i) p->records[i] = LevelRecord{i < 10, 100 + i, 0};
+    for (int i = 0; i < PlayerInfo::kLevelCount; ++i) p->records[i] = LevelRecord{i < 10, 100 + i, 0, i < 10};
     p->Save(); // never loaded: everything
     WriteLog log(dir.file("UserData.db"));
     const struct {
@@ -291,9 +338,9 @@ TEST_F(ProgressTest, SaveWritesOnlyWhatChanged) {
         {"a better score", [](PlayerInfo* q) { q->records[2].score = 500; }, {"level_3_score"}},
         {"a first win",
          [](PlayerInfo* q) {
-             q->records[10] = LevelRecord{true, 80, 0};
+             q->records[10] = LevelRecord{true, 80, 0, 2};
          },
-         {"level_11_completed", "level_11_score"}},
+         {"level_11_completed", "level_11_score", "level_11_rating"}},
         {"a win below the best", [](PlayerInfo* q) { q->records[0].completed = true; }, {}},
         {"stars and the last level",
          [](PlayerInfo* q) {
@@ -313,7 +360,7 @@ TEST_F(ProgressTest, SaveWritesOnlyWhatChanged) {
             EXPECT_EQ(log.keys(), c.written);
         }
         // Undo everything: the keys that changed back are written again.
-        for (int i = 0; i < PlayerInfo::kLevelCount; ++i) p->records[i] = LevelRecord{i < 10, 100 + i, 0};
+        for (int i = 0; i < PlayerInfo::kLevelCount; ++i) p->records[i] = LevelRecord{i < 10, 100 + i, 0, i < 10};
         p->Save();
         log.keys();
         EXPECT_EQ(Stored(), expected);

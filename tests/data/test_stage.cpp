@@ -88,6 +88,31 @@ TEST_F(StageTest, LoadsEveryFieldByColumnName) {
     EXPECT_EQ(l->name, "odd");
 }
 
+// The star thresholds are two more columns anywhere in the row; a table without them (an older one) rates every
+// win one star.
+TEST_F(StageTest, StarThresholdsAreReadBesideTheOtherColumns) {
+    dir.write("level.csv", "Id,3 stars,Goal,2 stars\nid,three_stars,check_func,two_stars\n1,900,1,400\n2,0,1,300\n");
+    ASSERT_TRUE(Stage::Create());
+    const Level_Data* rated = Stage::shareStage()->GetLevel(1);
+    ASSERT_NE(rated, nullptr);
+    EXPECT_EQ(rated->two_stars, 400);
+    EXPECT_EQ(rated->three_stars, 900);
+    const struct {
+        int32_t score, stars;
+    } cases[] = {{-10, 1}, {0, 1}, {399, 1}, {400, 2}, {899, 2}, {900, 3}, {100000, 3}};
+    for (const auto& c : cases) EXPECT_EQ(rated->StarsFor(c.score), c.stars) << c.score;
+    EXPECT_EQ(Stage::shareStage()->GetLevel(2)->StarsFor(5000), 2) << "no score for three stars: two at most";
+    Stage::Destroy();
+
+    WriteLevels(LevelRow("a", 1));
+    ASSERT_TRUE(Stage::Create());
+    const Level_Data* old = Stage::shareStage()->GetLevel(1);
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->two_stars, 0);
+    EXPECT_EQ(old->three_stars, 0);
+    EXPECT_EQ(old->StarsFor(100000), 1);
+}
+
 TEST_F(StageTest, LevelLookupBounds) {
     WriteLevels(LevelRow("a", 1) + LevelRow("b", 2) + LevelRow("c", 3));
     ASSERT_TRUE(Stage::Create());

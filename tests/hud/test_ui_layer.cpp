@@ -622,6 +622,54 @@ TEST_F(ResultTest, ScoreOnBothScreensAndOnAWinTheBestMarkedWhenBeaten) {
     }
 }
 
+// The title of a win carries three stars, as many gold as the score earns by the level's thresholds; they come
+// one after the other before the bird, and the level keeps the most it earned. A loss has no stars.
+TEST_F(ResultTest, AWinShowsOverItsTitleTheStarsItsScoreEarns) {
+    struct Case {
+        int result, score, stars, kept;
+    };
+    const Case cases[] = {{1, 200, 1, 1},  {1, 500, 2, 2}, {1, 999, 2, 2},
+                          {1, 1000, 3, 3}, {1, 200, 1, 3}, {2, 5000, 0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.result) + " with " + std::to_string(c.score));
+        Level_Data level = MakeLevel(6, 0, 0);
+        level.two_stars = 500;
+        level.three_stars = 1000;
+        AddLevel(level);
+        Start(6);
+        Play();
+        Board()->m_score = c.score;
+        Board()->m_result = LevelResult(c.result);
+        frames(61);
+        ASSERT_NE(Overlay(UILayer::kResultMenuTag), nullptr);
+        eng::Node* stars = nullptr;
+        for (eng::Node* child : Overlay(UILayer::kResultMenuTag)->getChildren())
+            for (eng::Node* picture : child->getChildren())
+                if (picture->getChildByTag(UILayer::kResultStarsTag))
+                    stars = picture->getChildByTag(UILayer::kResultStarsTag);
+        EXPECT_EQ(PlayerInfo::share()->records[5].rating, c.kept);
+        if (c.result != 1) {
+            EXPECT_EQ(stars, nullptr);
+            continue;
+        }
+        ASSERT_NE(stars, nullptr);
+        ASSERT_EQ(stars->getChildrenCount(), 3u);
+        auto* gold = eng::SpriteFrameCache::getInstance()->spriteFrameByName("Result_Star.png");
+        auto* dim = eng::SpriteFrameCache::getInstance()->spriteFrameByName("Result_Star_Off.png");
+        ASSERT_TRUE(gold && dim);
+        for (int k = 0; k < 3; ++k) {
+            auto* star = dynamic_cast<eng::Sprite*>(stars->getChildren()[size_t(k)]);
+            ASSERT_NE(star, nullptr);
+            const bool on = k < c.stars;
+            EXPECT_EQ(star->getTag(), on ? 1 : 0) << k;
+            EXPECT_TRUE(star->isFrameDisplayed(on ? gold : dim)) << k;
+            EXPECT_EQ(star->isVisible(), !on) << "earned ones come later: " << k;
+        }
+        frames(60);
+        for (eng::Node* star : stars->getChildren()) EXPECT_TRUE(star->isVisible());
+    }
+}
+
 TEST_F(ResultTest, ScoreLinesFitBetweenTheBirdAndTheButtonsOnEveryShape) {
     for (const Shape& shape : kShapes) {
         for (int result : {1, 2}) {

@@ -368,14 +368,20 @@ TEST_F(GameSceneTest, ReportCountsChainsAndTheTimePlayed) {
     EXPECT_NE(LevelReportJson().find("\"chains\":2,\"longest_chain\":4,"), std::string::npos) << LevelReportJson();
 }
 
+// The stars of the win come with the best score: those the best score earns, or more if earned before.
 TEST_F(GameSceneTest, AWinIsSavedKeepingTheBestScoreAndTheResultComesOnThe61stFrame) {
-    const struct { int saved, played, best; } cases[] = {{500, 300, 500}, {100, 300, 300}};
+    const struct {
+        int saved, savedStars, played, best, stars;
+    } cases[] = {{500, 0, 300, 500, 3}, {100, 0, 300, 300, 2}, {100, 3, 300, 300, 3}, {100, 0, 150, 150, 1}};
     for (const auto& c : cases) {
-        AddLevel(MakeLevel(1, 0, 1)); // collect 0: won on the first frame
+        Level_Data level = MakeLevel(1, 0, 1); // collect 0: won on the first frame
+        level.two_stars = 200;
+        level.three_stars = 400;
+        AddLevel(level);
         frameCount = 0;
         audio()->clear();
         LevelRecord& record = PlayerInfo::share()->records[0];
-        record = LevelRecord{false, c.saved, 3};
+        record = LevelRecord{false, c.saved, 3, c.savedStars};
         Start(1);
         board()->m_score = c.played;
         Frame();
@@ -385,7 +391,9 @@ TEST_F(GameSceneTest, AWinIsSavedKeepingTheBestScoreAndTheResultComesOnThe61stFr
         EXPECT_TRUE(record.completed);
         EXPECT_EQ(record.score, c.best);
         EXPECT_EQ(record.stars, 0);
+        EXPECT_EQ(record.rating, c.stars);
         EXPECT_EQ(sqliteDB::Share()->getIntegerForKey("level_1_score", -1), c.best);
+        EXPECT_EQ(sqliteDB::Share()->getIntegerForKey("level_1_rating", -1), c.stars);
         EXPECT_TRUE(sqliteDB::Share()->getBoolForKey("level_1_completed", false));
         EXPECT_TRUE(sqliteDB::Share()->getBoolForKey("SaveData", false));
 

@@ -226,6 +226,62 @@ TEST_F(LevelListTest, RowNumbersNeverMeetTheirTextsInEitherLanguageOnAnyShape) {
     }
 }
 
+// Beside a completed level's best score, its stars: the ones its wins earned, kept in the store. Progress saved
+// before the stars were kept gets them from its best scores by the shipped thresholds. The stars sit to the
+// right of the score, inside the box, in both languages and on every shape.
+TEST_F(LevelListTest, CompletedRowsShowTheirStarsBesideTheBestScore) {
+    for (const char* language : {"en_US", "zh_TW"}) {
+        for (const Shape& shape : kShapes) {
+            SCOPED_TRACE(std::string(language) + " " + std::to_string(int(shape.w)) + "x" +
+                         std::to_string(int(shape.h)));
+            ReleaseGameWorld();
+            Boot(shape.w, shape.h, language);
+            // As an older game stored it: completed and the best score, no stars; level 4 rated 3 by a win.
+            const Level_Data* first = Level(1);
+            ASSERT_TRUE(first && first->two_stars > 0);
+            const int32_t scores[] = {first->two_stars - 10, Level(2)->two_stars, Level(3)->three_stars, 10, 99999};
+            sqliteDB* store = sqliteDB::Share();
+            for (int n = 1; n <= 5; ++n) {
+                store->setBoolForKey(("level_" + std::to_string(n) + "_completed").c_str(), true);
+                store->setIntegerForKey(("level_" + std::to_string(n) + "_score").c_str(), scores[n - 1]);
+            }
+            store->setIntegerForKey("level_4_rating", 3);
+            store->setBoolForKey("SaveData", true);
+            ASSERT_TRUE(PlayerInfo::share()->Load());
+            LevelListViewSource source;
+            eng::TableView* rows = eng::TableView::create(&source, eng::Size(shape.w - 100, 600));
+            const int expected[] = {1, 2, 3, 3, 3};
+            for (unsigned row = 0; row < 6; ++row) {
+                eng::Node* box = source.tableCellAtIndex(rows, row)->getChildByTag(int(row));
+                ASSERT_NE(box, nullptr) << row;
+                eng::Node* stars = box->getChildByTag(LevelListViewSource::kStarsTag);
+                if (row == 5) {
+                    EXPECT_EQ(stars, nullptr) << "an open level has no stars";
+                    continue;
+                }
+                ASSERT_NE(stars, nullptr) << row;
+                ASSERT_EQ(stars->getChildrenCount(), 3u) << row;
+                int gold = 0;
+                for (eng::Node* star : stars->getChildren()) gold += star->getTag();
+                EXPECT_EQ(gold, expected[row]) << row;
+                eng::LabelBMFont* best = nullptr;
+                for (eng::Node* c : box->getChildren())
+                    if (auto* l = dynamic_cast<eng::LabelBMFont*>(c))
+                        if (l->getString().find(" : ") != std::string::npos) best = l;
+                ASSERT_NE(best, nullptr) << row;
+                const eng::Rect text = InkInBox(box, best);
+                for (eng::Node* star : stars->getChildren()) {
+                    const eng::Rect at = star->boundingBox();
+                    const eng::Vec2 left = stars->getPosition() + eng::Vec2(at.getMinX(), at.getMinY());
+                    EXPECT_GT(left.x, text.getMaxX()) << row << ": right of the score";
+                    EXPECT_LE(left.x + at.size.width, box->getContentSize().width - 4) << row << ": inside the box";
+                    EXPECT_NEAR(left.y + at.size.height / 2, text.getMidY(), 8) << row << ": on the score's line";
+                }
+            }
+        }
+    }
+}
+
 TEST_F(LevelListTest, DecorationBirdsStayOutOfTheListAndBackSitsByTheHeading) {
     for (const Shape& shape : kShapes) {
         SCOPED_TRACE(std::to_string(int(shape.w)) + "x" + std::to_string(int(shape.h)));
