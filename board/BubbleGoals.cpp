@@ -85,6 +85,11 @@ LevelResult BubbleManager::CheckCommon(BubbleManager* manager, float dt, bool wo
     return LevelResult::Playing;
 }
 
+// The clock is looked at before the birds, and it stops with the result.
+bool BubbleManager::LostToTheClock() const {
+    return m_result == LevelResult::Lost && IsTimed(m_checkType) && m_timer >= m_deadSec;
+}
+
 LevelResult BubbleManager::UpdateBubbleCollector(BubbleManager* m, float dt) {
     return m ? CheckCommon(m, dt, m->m_collected >= m->m_collect, false) : LevelResult::Playing;
 }

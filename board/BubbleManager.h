@@ -111,6 +111,8 @@ public:
     // One of the board's operations that nothing asks: it is always true. Whether a level has ended is
     // m_result.
     bool gameEnd() { return true; }
+    // Whether a lost level was lost to its clock; otherwise the container held more birds than it allows.
+    bool LostToTheClock() const;
 
     // --- linking (points in metres) ---
     bool MouseDown(const b2Vec2& point);

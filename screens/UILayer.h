@@ -58,6 +58,7 @@ public:
     static constexpr int kResultBestTag = 21;
     static constexpr int kNewBestTag = 22;
     static constexpr int kAllLevelsDoneTag = 23;
+    static constexpr int kLoseReasonTag = 24; // under the score of a loss: why it was lost
     // Inside the title picture of a win: the holder of its three stars, left to right, each tagged 1 when the
     // score earned it and 0 when not.
     static constexpr int kResultStarsTag = 25;

@@ -1,9 +1,10 @@
 // The result screen of a won or lost level: its title and bird, the score (on a win its stars over the title and
-// the best score, marked when beaten), and replay, next level (a win) or more games (a loss), and back to the
-// title. A win reports the player's total to the leaderboard; the replay button's
+// the best score, marked when beaten; on a loss why it was lost), and replay, next level (a win) or more games
+// (a loss), and back to the title. A win reports the player's total to the leaderboard; the replay button's
 // coming alive may show a full-screen ad.
 #include "app/Sound.h"
 #include "app/UIHelpers.h"
+#include "board/BubbleManager.h"
 #include "data/PlayerInfo.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
@@ -47,6 +48,7 @@ struct StarPlace {
     float x, y, scale;
 };
 const StarPlace kResultStars[] = {{150, 77, 0.7f}, {240, 89, 0.98f}, {330, 77, 0.7f}};
+const eng::Color3B kReasonColour(255, 214, 120);
 const float kStarsDelay = 0.35f, kStarStep = 0.2f, kStarPop = 0.08f;
 
 } // namespace
@@ -112,6 +114,12 @@ void UILayer::ShowResult(bool win, int /*stars*/, int score) {
         // After the last level there is no next one: say so above the title instead of a next button that
         // never comes alive.
         if (last) addLine(Text("AllLevelsDone"), H * 3 / 4 + kAllDoneAboveTitle, 0.9f, kAllLevelsDoneTag);
+    } else {
+        const BubbleManager* board = Board();
+        const bool clock = board && board->LostToTheClock();
+        addLine(Text(clock ? "LoseTime" : "LoseBirds"), birdY - kResultScoreBelowBird - kResultLineGap, 0.8f,
+                kLoseReasonTag)
+            ->setColor(kReasonColour);
     }
 
     const float y = H * 0.25f;

@@ -670,6 +670,37 @@ TEST_F(ResultTest, AWinShowsOverItsTitleTheStarsItsScoreEarns) {
     }
 }
 
+// Under the score of a loss, why: the clock of a timed level ran out, or the container held too many birds
+// (also in a timed level lost before its clock ran out).
+TEST_F(ResultTest, ALossSaysWhyUnderTheScore) {
+    struct Case {
+        const char* why;
+        int checkFunc, deadSec;
+    };
+    for (const Case& c : {Case{"Time's up", 3, 1}, Case{"Too many birds", 1, 0}, Case{"Too many birds", 3, 100}}) {
+        SCOPED_TRACE(c.why);
+        Level_Data level = MakeLevel(6, 2, c.checkFunc);
+        level.dead_sec = c.deadSec;
+        level.collect = 100;
+        level.bubble_base = c.deadSec == 1 ? 0 : 10;
+        level.overflow = c.deadSec == 1 ? 200 : 5;
+        AddLevel(level);
+        Start(6);
+        Play();
+        frames(200);
+        ASSERT_EQ(Board()->m_result, LevelResult::Lost);
+        ASSERT_NE(Overlay(UILayer::kResultMenuTag), nullptr);
+        eng::Node* reason = nullptr;
+        for (eng::Node* child : Overlay(UILayer::kResultMenuTag)->getChildren())
+            if (child->getChildByTag(UILayer::kLoseReasonTag)) reason = child->getChildByTag(UILayer::kLoseReasonTag);
+        ASSERT_NE(reason, nullptr);
+        EXPECT_EQ(TextOf(reason), c.why);
+        eng::Node* score = reason->getParent()->getChildByTag(UILayer::kResultScoreTag);
+        ASSERT_NE(score, nullptr);
+        EXPECT_LT(reason->getPositionY(), score->getPositionY()) << "under the score";
+    }
+}
+
 TEST_F(ResultTest, ScoreLinesFitBetweenTheBirdAndTheButtonsOnEveryShape) {
     for (const Shape& shape : kShapes) {
         for (int result : {1, 2}) {
@@ -692,8 +723,8 @@ TEST_F(ResultTest, ScoreLinesFitBetweenTheBirdAndTheButtonsOnEveryShape) {
                     parts.push_back({dynamic_cast<eng::LabelBMFont*>(c) ? TextOf(c) : "picture", WorldBox(c)});
                 }
             }
-            // Buttons, title, bird, score; on a win the best and "all levels done" lines.
-            ASSERT_EQ(parts.size(), result == 1 ? 7u : 6u);
+            // Buttons, title, bird, score; on a win the best and "all levels done" lines, on a loss its reason.
+            ASSERT_EQ(parts.size(), 7u);
             for (size_t i = 0; i < parts.size(); ++i) {
                 const eng::Rect& box = parts[i].second;
                 EXPECT_TRUE(box.getMinX() >= 0 && box.getMaxX() <= shape.w && box.getMinY() >= 0 &&
