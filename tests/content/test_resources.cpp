@@ -84,6 +84,34 @@ TEST_F(PicturesTest, SheetHoldsEveryNamedFrame) {
     }
 }
 
+// The win banner leaves its middle to the result screen, which draws the stars a win earned there: no gold star
+// is part of its picture (the star frames themselves show what gold is).
+TEST_F(PicturesTest, TheWinBannerHasNoStarsOfItsOwn) {
+    ReadFromArchive("plumtarn.plist");
+    ReadFromArchive("plumtarn.png");
+    auto* frames = eng::SpriteFrameCache::getInstance();
+    ASSERT_TRUE(frames->addSpriteFramesWithFile("plumtarn.plist"));
+    const struct {
+        const char* name;
+        bool gold;
+    } cases[] = {{"Win.png", false}, {"Result_Star.png", true}, {"List_Star.png", true}};
+    for (const auto& c : cases) {
+        const eng::SpriteFrame* f = frames->spriteFrameByName(c.name);
+        ASSERT_NE(f, nullptr) << c.name;
+        const eng::Rect& r = f->getRect();
+        const int w = int(f->isRotated() ? r.size.height : r.size.width);
+        const int h = int(f->isRotated() ? r.size.width : r.size.height);
+        int gold = 0;
+        for (int y = int(r.origin.y); y < int(r.origin.y) + h; ++y)
+            for (int x = int(r.origin.x); x < int(r.origin.x) + w; ++x) {
+                const eng::Color4B p = f->getTexture()->pixelAt(x, y);
+                gold += p.a > 200 && p.r > 220 && p.g > 170 && p.g < 235 && p.b < 120;
+            }
+        if (c.gold) EXPECT_GT(gold, w * h / 10) << c.name;
+        else EXPECT_EQ(gold, 0) << c.name;
+    }
+}
+
 TEST_F(PicturesTest, LoosePicturesDecodeAtTheirSizes) {
     for (const LoosePicture& p : LoosePictures()) {
         ReadFromArchive(p.name);
