@@ -9,6 +9,7 @@
 #include "engine/NotificationCenter.h"
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
+#include "engine/System.h"
 #include "engine/Texture.h"
 
 namespace eng {
@@ -29,6 +30,7 @@ void releaseEngineWorld() {
     Application::setLanguageCode("");
     setMessageBoxHandler(nullptr);
     setFixedRandomSeed(false, 0);
+    setMotionControl(MotionControl::Keys);
 }
 
 } // namespace eng

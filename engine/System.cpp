@@ -19,12 +19,17 @@ namespace eng {
 
 namespace {
 LinkHandler g_linkHandler;
+MotionControl g_motionControl = MotionControl::Keys;
 
 bool startsWithNoCase(const std::string& s, const char* prefix) {
     const size_t n = std::strlen(prefix);
     return s.size() >= n && strncasecmp(s.c_str(), prefix, n) == 0;
 }
 } // namespace
+
+void setMotionControl(MotionControl control) { g_motionControl = control; }
+
+MotionControl motionControl() { return g_motionControl; }
 
 bool isWebAddress(const std::string& url) {
     size_t rest = 0;

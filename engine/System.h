@@ -1,10 +1,17 @@
 #pragma once
-// What the system around the game offers it beside the screen: opening a web address in the browser, and the
-// name of the person's account.
+// What the system around the game offers it beside the screen: how the player tilts and shakes it, opening a web
+// address in the browser, and the name of the person's account.
 #include <functional>
 #include <string>
 
 namespace eng {
+
+// How the player tilts and shakes the game: the device itself (a phone's or tablet's motion sensor) or keys (the
+// desktop's Left and Right arrows and S). The host says which, so the game's words for them can follow; keys
+// unless it says otherwise.
+enum class MotionControl { Keys, Device };
+void setMotionControl(MotionControl control);
+MotionControl motionControl();
 
 // An address the game may hand to a browser: http:// or https:// followed by printable characters only (no
 // spaces, no control characters).

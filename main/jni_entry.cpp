@@ -8,6 +8,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/NotificationCenter.h"
+#include "engine/System.h"
 #include "engine/Touch.h"
 #include "engine/backend/gles/GlesRenderer.h"
 #include "engine/backend/java/JavaAudio.h"
@@ -94,6 +95,8 @@ JNIEXPORT void JNICALL Java_com_Velmora_engine_EngineRenderer_nativeInit(JNIEnv*
     }
     eng::installSdlCodecs();
     eng::AudioEngine::getInstance()->setBackend(new eng::JavaAudioBackend());
+    // The player tilts and shakes the device itself.
+    eng::setMotionControl(eng::MotionControl::Device);
     useCurrentContext(w, h);
     setSurfaceSize(w, h);
     GameApp::SetFirstScene(&InitWorld::scene);
