@@ -11,7 +11,8 @@
 #include <cstdio>
 
 namespace {
-const eng::Color3B kChainedTint(166, 166, 166);
+const eng::Color3B kChainedTint(BubbleManager::kChainedShade, BubbleManager::kChainedShade,
+                                BubbleManager::kChainedShade);
 const eng::Color3B kNormalTint(255, 255, 255);
 // Half the side of the box that picks the body under a finger, in metres.
 const float kPickHalf = 0.001f;
@@ -157,6 +158,48 @@ void BubbleManager::GetArounds(Bubble* bird, std::vector<Bubble*>& out) {
         if (obj->m_type != OBJ_BALL) continue;
         if (auto* other = dynamic_cast<Bubble*>(obj)) out.push_back(other);
     }
+}
+
+std::vector<Bubble*> BubbleManager::FindChain(int most, float belowY) {
+    std::vector<Bubble*> birds;
+    for (Bubble* bird : m_bubbles) {
+        const b2Body* body = bird ? bird->getBody() : nullptr;
+        if (body && body->GetType() == b2_dynamicBody && bird->getPosition().y < belowY) birds.push_back(bird);
+    }
+    // Who can follow whom: the birds of its colour around each bird.
+    std::vector<std::vector<size_t>> next(birds.size());
+    std::vector<Bubble*> around;
+    for (size_t i = 0; i < birds.size(); ++i) {
+        around.clear();
+        GetArounds(birds[i], around);
+        for (Bubble* other : around) {
+            if (other->getBubbleColor() != birds[i]->getBubbleColor()) continue;
+            const auto at = std::find(birds.begin(), birds.end(), other);
+            if (at != birds.end()) next[i].push_back(static_cast<size_t>(at - birds.begin()));
+        }
+    }
+    // Depth first from each bird in turn, over paths that visit no bird twice, for a bounded number of steps.
+    std::vector<size_t> path, best;
+    std::vector<bool> used(birds.size(), false);
+    int steps = kChainSearchSteps;
+    const size_t longest = static_cast<size_t>(std::max(most, 0));
+    auto walk = [&](auto&& self, size_t i) -> void {
+        if (--steps < 0 || best.size() >= longest) return;
+        path.push_back(i);
+        used[i] = true;
+        if (path.size() > best.size()) best = path;
+        if (path.size() < longest)
+            for (size_t j : next[i])
+                if (!used[j]) self(self, j);
+        used[i] = false;
+        path.pop_back();
+    };
+    for (size_t i = 0; i < birds.size() && steps > 0 && best.size() < longest; ++i) walk(walk, i);
+
+    std::vector<Bubble*> chain;
+    if (best.size() < static_cast<size_t>(kShortestBurst)) return chain;
+    for (size_t i : best) chain.push_back(birds[i]);
+    return chain;
 }
 
 void BubbleManager::Burst() {

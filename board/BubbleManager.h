@@ -78,6 +78,10 @@ public:
     static constexpr int kBossTag = 997;
     static constexpr int kBeamTag = 999;
     static constexpr int kShortestBurst = 3;
+    // A chained bird is drawn darker (each colour channel times 166/255), so the chain's line shows over it.
+    static constexpr uint8_t kChainedShade = 166;
+    // Steps FindChain takes at most: enough for every chain of a settled pile, bounded on a crowded one.
+    static constexpr int kChainSearchSteps = 4000;
     static constexpr float kDebrisLifetime = 0.6f;
     // Most birds a level may allow (its overflow is cut to this) and most star birds a layout places. The
     // container shows about seventy; Box2D runs out of pair memory with thousands parked at one point.
@@ -124,6 +128,11 @@ public:
     // its bird through MouseDown.
     b2Body* GetBall(const b2Vec2& point);
     void GetArounds(Bubble* bird, std::vector<Bubble*>& out);
+    // A chain a finger could draw now, as the birds lie: birds of one colour, each around the one before (as
+    // MouseMove takes them), all of them dropped and below `belowY` (pixels). The longest found of at most
+    // `most` birds (the search is bounded; earlier birds win a tie), or empty when none of kShortestBurst birds
+    // is found. It only looks: no body is woken and no number is drawn, so play goes on as if it never ran.
+    std::vector<Bubble*> FindChain(int most, float belowY);
 
     // --- bursting and debris ---
     void GenParts(float x, float y, const char* frame, int kind);

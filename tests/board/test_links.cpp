@@ -1,8 +1,10 @@
-// Drawing chains, releasing them, bursts with their score, and the debris they leave.
+// Drawing chains, releasing them, bursts with their score, the debris they leave, and finding a chain to draw.
 #include "BoardKit.h"
 
+#include "physics/BodyMass.h"
 #include "physics/Parts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -197,6 +199,39 @@ TEST_F(BoardTest, AnUnwokenPileIsWokenByATouch) {
     a->getBody()->SetAwake(false);
     board()->MouseDown(At(a));
     EXPECT_TRUE(a->getBody()->IsAwake());
+}
+
+// What a hint shows and the help's hand draws: a chain a finger could draw now, found by the game's own step
+// from bird to bird, without touching the board.
+TEST_F(BoardTest, FindChainGivesTheLongestChainAFingerCouldDrawAndOnlyLooks) {
+    Board(1);
+    const std::vector<Bubble*> reds = PlacePath(0, Snake(5));
+    Place(1, 25, 12); // two blue birds are no chain
+    Place(1, 28, 12);
+    Bubble* lone = Place(0, 40, 40); // red, away from the others
+    for (Bubble* b : board()->m_bubbles) b->getBody()->SetAwake(false);
+    eng::RandomSource before = board()->m_random;
+
+    const std::vector<Bubble*> chain = board()->FindChain(8, 1e6f);
+    ASSERT_EQ(chain.size(), reds.size());
+    EXPECT_TRUE(std::is_permutation(chain.begin(), chain.end(), reds.begin()));
+    EXPECT_EQ(std::find(chain.begin(), chain.end(), lone), chain.end());
+    for (size_t i = 1; i < chain.size(); ++i) {
+        std::vector<Bubble*> around;
+        board()->GetArounds(chain[i - 1], around);
+        EXPECT_NE(std::find(around.begin(), around.end(), chain[i]), around.end()) << "step " << i;
+    }
+    for (Bubble* b : board()->m_bubbles) EXPECT_FALSE(b->getBody()->IsAwake()) << "a look wakes nothing";
+    EXPECT_EQ(board()->m_random.Next(), before.Next()) << "and draws nothing";
+    EXPECT_TRUE(board()->m_linkList.empty());
+
+    EXPECT_EQ(board()->FindChain(3, 1e6f).size(), 3u) << "at most as many as asked";
+    // Birds above the line asked for (under the HUD) are left out, and so are birds still waiting to drop.
+    EXPECT_TRUE(board()->FindChain(8, At(reds[0]).y * kPixelsPerMetre - 1).empty());
+    SetBodyType(reds[2]->getBody(), b2_staticBody);
+    const std::vector<Bubble*> without = board()->FindChain(8, 1e6f);
+    EXPECT_EQ(without.size(), 4u);
+    EXPECT_EQ(std::find(without.begin(), without.end(), reds[2]), without.end());
 }
 
 } // namespace
