@@ -39,8 +39,11 @@ void SetMusVol(float v) {
 }
 
 void PreloadSfx() {
-    static const char* const kPreloaded[] = {"bird01.mp3", "bird02.mp3",    "bird03.mp3",
-                                             "click.mp3",  "game-fail.mp3", "game-win.mp3"};
+    // The link ticks play with every bird a finger adds to a chain.
+    static const char* const kPreloaded[] = {"bird01.mp3",    "bird02.mp3",   "bird03.mp3", "click.mp3",
+                                             "game-fail.mp3", "game-win.mp3", "link01.mp3", "link02.mp3",
+                                             "link03.mp3",    "link04.mp3",   "link05.mp3", "link06.mp3",
+                                             "link07.mp3",    "link08.mp3",   "link09.mp3", "link10.mp3"};
     for (const char* name : kPreloaded) audio()->preloadEffect(dataPath(name).c_str());
     audio()->setBackgroundMusicVolume(g_musicVolume);
     audio()->setEffectsVolume(g_sfxVolume);

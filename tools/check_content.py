@@ -33,6 +33,14 @@ KEYS = {"StageNumber": ("d", 128, (50,)), "StageMsg": ("", 128, ()), "target1": 
         "target2": ("", 128, ()), "target3": ("dd", 128, (99, 59)), "target4": ("", 128, ()),
         "target5": ("d", 128, (99,)), "HighScore": ("", 128 - 16, ()), "scoreTitle": ("", 50 - 14, ()),
         "MsgExit": ("", 1024, ()), "msg_moregames": ("", 1024, ())}
+# Play's help, hints and burst feedback (plain texts have no buffer of their own; 1024 stands for none).
+KEYS.update({k: ("", 1024, ()) for k in (
+    "HelpDrag", "HelpStars", "HelpTimed", "HelpBoss", "HelpStarBoss", "HelpGauge", "HelpStuckKeys", "HelpStuckDevice",
+    "HintShakeKeys", "HintShakeDevice", "HelpAgain", "PraiseGood", "PraiseBetter", "PraiseBest")})
+KEYS.update({"BurstScore": ("d", 32, (9990,)), "BurstBonus": ("dd", 32, (9990, 99)), "GaugeLimit": ("d", 32, (300,))})
+LOOSE.update({"Help_Hand.png": (80, 96), "Help_Panel.png": (64, 64), "Button_Help.png": (72, 72),
+              "Bird_Bar_Limit.png": (16, 36)})
+SOUNDS += ["link%02d.mp3" % n for n in range(1, 11)]
 
 
 def plist_frames(path):

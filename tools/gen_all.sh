@@ -6,6 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 PY=/usr/bin/python3   # Debian's Python, which has python3-pil
 $PY tools/gen_art.py
+$PY tools/gen_help_art.py
 $PY tools/gen_anims.py
 $PY tools/gen_strings.py
 $PY tools/gen_fonts.py

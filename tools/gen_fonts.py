@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Bakes Plumtarn's bitmap fonts (AngelCode BMFont text format) with their page PNGs.
 
-EN: berlin_en.fnt (plain) and berlin_en_o.fnt (outlined) from Comic Neue Bold.
+EN: berlin_en.fnt (plain) and berlin_en_o.fnt (outlined) from Comic Neue Bold, holding ASCII and every
+other character of StringEN.txt.
 TC: plumtarn_cn.fnt and plumtarn_cn_o.fnt from WenQuanYi Micro Hei, holding every
 character of StringTC.txt plus digits and ASCII.
 Glyphs are white so labels can be tinted; the outlined faces carry a dark rim that
@@ -100,7 +101,8 @@ def main():
     tc = os.path.join(DATA, "TC")
     os.makedirs(en, exist_ok=True)
     os.makedirs(tc, exist_ok=True)
-    en_chars = ASCII + list("©·…")
+    en_chars = sorted(set(ASCII) | set(gen_strings.en_text()) | set("©·…"), key=ord)
+    en_chars = [c for c in en_chars if c not in "\n"]
     tc_chars = sorted(set(ASCII) | set(gen_strings.tc_text()) | set("：，。！？、（）「」…—·"), key=ord)
     tc_chars = [c for c in tc_chars if c not in "\n"]
     for name, face, path, chars, outline, kern in (

@@ -57,6 +57,19 @@ $SOX -m "$TMP/c1.wav" "$TMP/c2.wav" "$TMP/c3.wav"
 norm "$TMP/c3.wav" "$TMP/click.wav" -18
 mp3 "$TMP/click.wav" click.mp3 64
 
+# ---- link ticks: one short bright blip per bird joining a chain, each a step higher on a pentatonic scale
+# (G5 up to E7); chains longer than ten keep the top one
+i=1
+for f in 784 880 1047 1175 1319 1568 1760 2093 2349 2637; do
+  n=$(printf "%02d" $i)
+  tone "$TMP/k1.wav" 0.06 sine "$f" fade q 0.002 0.06 0.05
+  tone "$TMP/k2.wav" 0.06 sine "$((f * 2))" fade q 0.002 0.06 0.055 vol 0.3
+  $SOX -m "$TMP/k1.wav" "$TMP/k2.wav" "$TMP/k3.wav"
+  norm "$TMP/k3.wav" "$TMP/link$n.wav" -22
+  mp3 "$TMP/link$n.wav" "link$n.mp3" 48
+  i=$((i + 1))
+done
+
 # ---- notes for jingles and music: plucked tones with their own decay
 note() { # out, seconds, note name, volume
   $SOX -n -r $RATE -c 1 -b 16 "$1" synth "$2" pluck "$3" fade q 0.004 "$2" "$(echo "$2" | awk '{print $1*0.7}')" vol "$4"

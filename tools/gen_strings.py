@@ -36,6 +36,31 @@ STRINGS = [
     ("LoseTime", "Time's up", "時間到了"),
     ("LoseBirds", "Too many birds", "小鳥太多了"),
     ("LocalBoardPlayer", "Player", "玩家"),
+    # Play: first-time help, hints and the feedback of a burst. HelpStuck and HintShake come in two forms, for
+    # a device that is tilted and shaken itself (Device) and for the desktop's keys (Keys).
+    ("HelpDrag", "Slide over 3 or more touching birds of one colour, then let go!",
+     "手指滑過三隻以上相連的同色小鳥，再放開！"),
+    ("HelpStars", "Star birds are pinned in place. Link them with birds of their colour to burst them!",
+     "星星鳥被釘住了，和同色的小鳥連在一起就能擊破它們！"),
+    ("HelpTimed", "Beat the clock: reach the goal before the time runs out!", "和時間賽跑：在時間用完之前達成目標！"),
+    ("HelpBoss", "Every burst strikes the boss with lightning. Longer chains hurt it more!",
+     "每次消除都會用閃電打中大魔王，連得越長，傷害越大！"),
+    ("HelpStarBoss", "Only star birds hurt this boss: burst them!", "只有星星鳥能傷到這個大魔王：快擊破它們！"),
+    ("HelpGauge", "Too many birds and the level is lost: the bar at the top shows how close you are.",
+     "小鳥太多就會失敗：上方的長條顯示離上限還有多遠。"),
+    ("HelpStuckKeys", "No chain to make? Press S to shake the birds, or tilt them with the Left and Right arrows.",
+     "沒有可以連的小鳥？按 S 鍵搖一搖，或用左右方向鍵傾斜。"),
+    ("HelpStuckDevice", "No chain to make? Shake the device, or tilt it to roll the birds.",
+     "沒有可以連的小鳥？搖一搖裝置，或傾斜讓小鳥滾動。"),
+    ("HintShakeKeys", "Shake them up: press S!", "按 S 鍵搖一搖！"),
+    ("HintShakeDevice", "Shake them up: shake the device!", "搖一搖裝置吧！"),
+    ("HelpAgain", "Tips will show again", "提示會再次出現"),
+    ("BurstScore", "+%d", "+%d"),
+    ("BurstBonus", "+%d ×%d", "+%d ×%d"),
+    ("PraiseGood", "Great!", "很棒！"),
+    ("PraiseBetter", "Amazing!", "太厲害了！"),
+    ("PraiseBest", "Fantastic!", "超級厲害！"),
+    ("GaugeLimit", "max %d", "上限 %d"),
 ]
 
 HEADER = {
@@ -57,6 +82,11 @@ def write(lang, col):
 def tc_text():
     """Every character the TC table shows; the TC fonts bake these."""
     return "".join(r[2] for r in STRINGS)
+
+
+def en_text():
+    """Every character the EN table shows; the EN fonts bake these beside ASCII."""
+    return "".join(r[1] for r in STRINGS)
 
 
 def main():

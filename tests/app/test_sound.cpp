@@ -93,12 +93,17 @@ TEST_F(SoundTest, StopForgetsTheMusic) {
     EXPECT_EQ(audio->calls().back(), "playBackgroundMusic Data/main_music.mp3 1");
 }
 
-TEST_F(SoundTest, PreloadsTheSixEffectsInOrder) {
+TEST_F(SoundTest, PreloadsTheEffectsInOrder) {
     PreloadSfx();
-    EXPECT_EQ(audio->calls(),
-              (Calls{"preloadEffect Data/bird01.mp3", "preloadEffect Data/bird02.mp3", "preloadEffect Data/bird03.mp3",
-                     "preloadEffect Data/click.mp3", "preloadEffect Data/game-fail.mp3",
-                     "preloadEffect Data/game-win.mp3", "setBackgroundMusicVolume 1", "setEffectsVolume 1"}));
+    Calls expected{"preloadEffect Data/bird01.mp3",    "preloadEffect Data/bird02.mp3",
+                   "preloadEffect Data/bird03.mp3",    "preloadEffect Data/click.mp3",
+                   "preloadEffect Data/game-fail.mp3", "preloadEffect Data/game-win.mp3"};
+    // The ticks of a growing chain, one for each of its first ten birds.
+    for (int n = 1; n <= 10; ++n)
+        expected.push_back("preloadEffect Data/link" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".mp3");
+    expected.push_back("setBackgroundMusicVolume 1");
+    expected.push_back("setEffectsVolume 1");
+    EXPECT_EQ(audio->calls(), expected);
 }
 
 } // namespace

@@ -93,8 +93,16 @@ inline const std::vector<LoosePicture>& LoosePictures() {
     static const std::vector<LoosePicture> pictures = {
         {"Anim_Elect.png", 1000, 32}, // ten frames of 100 x 32 side by side
         {"Anim_flash.png", 160, 128}, // five frames of 32 x 128
-        {"vr_slider_bg.png", 0, 0},   {"vr_slider.png", 0, 0},    {"Stage_Type_01.png", 0, 0},
-        {"Stage_Type_02.png", 0, 0},  {"Stage_Type_03.png", 0, 0}};
+        {"vr_slider_bg.png", 0, 0},
+        {"vr_slider.png", 0, 0},
+        {"Stage_Type_01.png", 0, 0},
+        {"Stage_Type_02.png", 0, 0},
+        {"Stage_Type_03.png", 0, 0},
+        // the help and feedback of play
+        {"Help_Hand.png", 80, 96},
+        {"Help_Panel.png", 64, 64},
+        {"Button_Help.png", 72, 72},
+        {"Bird_Bar_Limit.png", 16, 36}};
     return pictures;
 }
 
@@ -111,8 +119,11 @@ inline const std::vector<FontPair>& Languages() {
 }
 
 inline const std::vector<std::string>& Effects() {
-    static const std::vector<std::string> names = {"bird01.mp3", "bird02.mp3",   "bird03.mp3",
-                                                   "click.mp3",  "game-win.mp3", "game-fail.mp3"};
+    static const std::vector<std::string> names = {
+        "bird01.mp3", "bird02.mp3", "bird03.mp3", "click.mp3", "game-win.mp3", "game-fail.mp3",
+        // the ticks of a growing chain
+        "link01.mp3", "link02.mp3", "link03.mp3", "link04.mp3", "link05.mp3", "link06.mp3", "link07.mp3", "link08.mp3",
+        "link09.mp3", "link10.mp3"};
     return names;
 }
 inline const std::vector<std::string>& Musics() {
