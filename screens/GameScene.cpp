@@ -10,6 +10,7 @@
 #include "physics/PhysicWorld.h"
 #include "physics/PhysicsSpriteEx.h"
 #include "screens/GameHud.h"
+#include "screens/PlayFeedback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,7 @@ GameScene::GameScene() {
 
 GameScene::~GameScene() {
     // A layer released without ever being cleaned up still frees its board.
+    m_help.reset();
     delete m_manager;
     m_manager = nullptr;
 }
@@ -58,6 +60,7 @@ bool GameScene::init() {
     const PlayerInfo* player = PlayerInfo::share();
     m_level = (player ? player->curLevel : 0) + 1;
     m_manager->Create(m_level);
+    m_help.reset(new PlayHelp(this, m_manager, m_level));
     setTouchPriority(0);
     setSwallowsTouches(true);
     setTouchEnabled(true);
@@ -84,34 +87,44 @@ eng::Vec2 GameScene::ToMetres(eng::Touch* touch) const {
     return convertTouchToNodeSpace(touch) * (1.0f / kPixelsPerMetre);
 }
 
+// Every bird that joins the chain ticks, a step higher than the one before.
 bool GameScene::ccTouchBegan(eng::Touch* touch) {
     if (m_manager && touch) {
         eng::Vec2 p = ToMetres(touch);
         m_manager->MouseDown(b2Vec2(p.x, p.y));
+        if (!m_manager->m_linkList.empty()) feedback::PlayLinkTick(static_cast<int>(m_manager->m_linkList.size()));
     }
+    if (m_help) m_help->TouchDown();
     return true;
 }
 
 void GameScene::ccTouchMoved(eng::Touch* touch) {
     if (!m_manager || !touch) return;
     eng::Vec2 p = ToMetres(touch);
+    const size_t linked = m_manager->m_linkList.size();
     m_manager->MouseMove(b2Vec2(p.x, p.y));
+    if (m_manager->m_linkList.size() > linked) feedback::PlayLinkTick(static_cast<int>(m_manager->m_linkList.size()));
 }
 
 void GameScene::ccTouchEnded(eng::Touch* touch) {
+    if (m_help) m_help->TouchUp();
     if (!m_manager || !touch) return;
     eng::Vec2 p = ToMetres(touch);
     // A burst frees every bird of its chain; the report counts the chains and the longest one.
     const int freed = m_manager->m_collected;
+    const eng::Vec2 end = m_manager->m_lastLinked ? m_manager->m_lastLinked->getPosition() : eng::Vec2();
     m_manager->MouseUp(b2Vec2(p.x, p.y));
     if (const int n = m_manager->m_collected - freed; n > 0) {
         ++m_chains;
         m_longestChain = std::max(m_longestChain, n);
+        feedback::ShowBurst(this, n, end);
+        if (m_help) m_help->Burst();
     }
 }
 
 // A touch taken away (the pause, the window left) drops the chain: nothing bursts that the finger did not let go.
 void GameScene::ccTouchCancelled(eng::Touch*) {
+    if (m_help) m_help->TouchUp();
     if (m_manager) m_manager->CancelLink();
 }
 
@@ -123,6 +136,7 @@ void GameScene::SetGravity(float x, float y) {
 
 void GameScene::didAccelerate(const eng::Acceleration& a) {
     m_accel = eng::Vec2(static_cast<float>(a.x), static_cast<float>(a.y));
+    if (m_help && std::fabs(a.x) > 0.25) m_help->Moved();
     if (!World() || m_manager->m_result != LevelResult::Playing || m_shakeEffect >= 0) return;
     const double x = a.x;
     if (x > 0.25) SetGravity(static_cast<float>(80 + 20 * x), -60);
@@ -142,12 +156,14 @@ void GameScene::update(float dt) {
     } else if (UpdateShake(dt)) {
         m_shakeEffect = 0;
         UpdateShakeResult(dt);
+        if (m_help) m_help->Moved();
     }
     UpdateLine();
     RandomBallFlash();
     if (!m_manager) return;
     if (m_manager->m_result == LevelResult::Playing) m_timePlayed += dt;
     m_manager->update(dt);
+    if (m_help) m_help->Update(dt);
 
     if (m_manager->m_result != LevelResult::Playing) {
         // Repeated every frame until the update stops: the birds drift up before the result screen.
@@ -188,6 +204,7 @@ void GameScene::SaveWin() {
 void GameScene::cleanup() {
     unscheduleUpdate();
     Report();
+    m_help.reset();
     delete m_manager;
     m_manager = nullptr;
     eng::Layer::cleanup();
@@ -245,15 +262,21 @@ void GameScene::UpdateLine() {
 }
 
 void GameScene::CreateLine(const eng::Vec2& from, const eng::Vec2& to, int tag) {
+    if (eng::Node* segment = getChildByTag(tag)) {
+        const eng::Vec2 v = to - from;
+        segment->setPosition(from);
+        segment->setRotation(std::atan2(v.y, v.x) * kToNodeDegrees);
+        segment->setScaleX(v.length() / kLineFrameW);
+        return;
+    }
+    addChild(CreateLineSegment(from, to), 0, m_nextLineTag);
+    ++m_nextLineTag;
+}
+
+eng::Sprite* GameScene::CreateLineSegment(const eng::Vec2& from, const eng::Vec2& to) {
     const eng::Vec2 v = to - from;
     const float angle = std::atan2(v.y, v.x) * kToNodeDegrees;
     const float length = v.length();
-    if (eng::Node* segment = getChildByTag(tag)) {
-        segment->setPosition(from);
-        segment->setRotation(angle);
-        segment->setScaleX(length / kLineFrameW);
-        return;
-    }
     eng::Sprite* segment = nullptr;
     std::vector<eng::SpriteFrame*> frames;
     if (eng::Texture2D* texture = eng::TextureCache::getInstance()->addImage("Anim_Elect.png")) {
@@ -269,11 +292,10 @@ void GameScene::CreateLine(const eng::Vec2& from, const eng::Vec2& to, int tag) 
     segment->setPosition(from);
     segment->setRotation(angle);
     segment->setScaleX(length / kLineFrameW);
-    addChild(segment, 0, m_nextLineTag);
-    ++m_nextLineTag;
     if (!frames.empty())
         segment->runAction(
             eng::RepeatForever::create(eng::Animate::create(eng::Animation::create(frames, kLineFrameTime))));
+    return segment;
 }
 
 void GameScene::RandomBallFlash() {

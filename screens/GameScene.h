@@ -5,10 +5,15 @@
 #include "board/BoardHost.h"
 #include "board/BubbleManager.h"
 #include "engine/Layer.h"
+#include "screens/PlayHelp.h"
 
 #include <cstdint>
+#include <memory>
 
 class GameHud;
+namespace eng {
+class Sprite;
+}
 
 // The board's published counters as the last frame of the game layer left them; a headless run reports them.
 struct LevelReport {
@@ -54,6 +59,9 @@ public:
     void UpdateShakeResult(float dt);
     void UpdateLine();
     void CreateLine(const eng::Vec2& from, const eng::Vec2& to, int tag);
+    // One segment of the chain's electric line from one bird's centre to the next (pixels of this layer), not
+    // yet added to anything; the help's hand draws with the same line.
+    static eng::Sprite* CreateLineSegment(const eng::Vec2& from, const eng::Vec2& to);
     void RandomBallFlash();
     static void ActionCallbackFlash(eng::Node* sender);
 
@@ -65,6 +73,8 @@ public:
     static const LevelReport& LastReport();
     // Back to "no level has run", as in a new process.
     static void ForgetLastReport();
+    // The help and hints over this level; null before set-up and after clean-up.
+    PlayHelp* Help() const { return m_help.get(); }
 
     BubbleManager* m_manager = nullptr; // owned
     float m_endTimer = 0;
@@ -87,6 +97,7 @@ private:
     void SaveWin();
     void Report();
 
+    std::unique_ptr<PlayHelp> m_help;
     int m_level = 0;
     long m_framesRun = 0;
     float m_timePlayed = 0;

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace eng {
 class Menu;
@@ -39,14 +40,21 @@ public:
     static constexpr int kReadoutHolderTag = 10;
     static constexpr int kBossHolderTag = 13;
     static constexpr int kGaugeFillTag = 14;
+    // The level's limit at the gauge's end: a post and the number of birds it allows.
+    static constexpr int kGaugeLimitTag = 16;
+    static constexpr int kGaugeLimitLabelTag = 17;
     // Inside the read-out holder.
     static constexpr int kScoreLabelTag = 10;
     static constexpr int kTimeLabelTag = 11;
     static constexpr int kGoalLabelTag = 12;
     // Inside the boss bar holder.
     static constexpr int kBossFillTag = 13;
+    static constexpr int kBossHpLabelTag = 14; // "hit points left/at the start"
     // Inside the rules menu.
     static constexpr int kRulesPlayButtonTag = 30;
+    // The button that shows the help again (the pause button's place in play) and what it says once pressed.
+    static constexpr int kRulesHelpButtonTag = 33;
+    static constexpr int kRulesHelpAgainTag = 34;
     // Inside the result menu.
     static constexpr int kBirdPictureTag = 1;
     static constexpr int kMoreGamesButtonTag = 8;
@@ -88,6 +96,7 @@ public:
     // Overlays.
     void ShowRule();
     void menuCallbackStartGame(eng::Ref* sender);
+    void menuCallbackHelpAgain(eng::Ref* sender);
     void onAlertOk(AlertLayer* alert) override;
     void onAlertCancel(AlertLayer* alert) override;
     void menuCallbackPause(eng::Ref* sender);
@@ -131,6 +140,9 @@ private:
     };
     ReadoutValues m_readoutValues;
 
+    void AddGaugeLimit(eng::Node* hud, float gaugeEnd, float top);
+    // The boss bar's number: hit points left and those it started with.
+    std::string BossHpText() const;
     // "done/target" of the board's goal (birds freed or stars taken), never past the target.
     void FormatGoal(char* out, size_t capacity, const BubbleManager& board) const;
     GameScene* Game() const;

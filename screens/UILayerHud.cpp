@@ -33,6 +33,13 @@ const float kReadoutGap = 6;
 const float kReadoutMarkScale = 0.75f;
 const int kStageTextCapacity = 128;
 const int kReadoutCapacity = 50;
+// The gauge's fill ends this far inside its frame; the visible bar's middle lies this far under the top.
+const float kGaugeEndInset = 6;
+const float kGaugeMiddle = 13;
+const float kGaugeLimitScale = 0.5f;
+// The boss bar's hit points, at its right end inside the frame.
+const float kBossHpScale = 0.5f;
+const float kBossHpInset = 20;
 
 } // namespace
 
@@ -74,6 +81,7 @@ void UILayer::LoadMainMenu() {
         fill->setScaleX(0);
         gauge->addChild(fill, 0, kGaugeFillTag);
     }
+    AddGaugeLimit(hud, W * 0.5f + frameWidth * 0.5f, static_cast<float>(top));
 
     if (eng::MenuItemLabel* pause =
             CreateButton("Button_Pause.png", "", "", uilayer::kCaptionColour, this, &UILayer::menuCallbackPause)) {
@@ -203,6 +211,25 @@ void UILayer::FormatGoal(char* out, size_t capacity, const BubbleManager& board)
     FormatTable(out, capacity, "%d/%d", values, 2);
 }
 
+// Where the gauge fills up the level is lost: a post stands over the fill's end with the number of birds the level
+// allows beside it, on the band right of the gauge.
+void UILayer::AddGaugeLimit(eng::Node* hud, float gaugeEnd, float top) {
+    const BubbleManager* board = Board();
+    if (!board || board->m_overflow <= 0) return;
+    eng::MenuItem* holder = eng::MenuItem::create();
+    holder->setPosition(gaugeEnd - kGaugeEndInset, top - kGaugeMiddle);
+    hud->addChild(holder, 0, kGaugeLimitTag);
+    if (eng::Sprite* post = CreateSpriteA("Bird_Bar_Limit.png", true)) holder->addChild(post);
+    char text[kReadoutCapacity];
+    const int limit[] = {board->m_overflow};
+    FormatTable(text, sizeof text, Text("GaugeLimit"), limit, 1);
+    eng::LabelBMFont* label = eng::LabelBMFont::create(text, Font(false));
+    label->setAnchorPoint(eng::Vec2(0, 0.5f));
+    label->setScale(kGaugeLimitScale);
+    label->setPosition(kGaugeEndInset + kReadoutGap, 0);
+    holder->addChild(label, 0, kGaugeLimitLabelTag);
+}
+
 float UILayer::GaugeFill(int birds, int limit) {
     if (limit <= 0) limit = kFullGauge;
     return std::min(static_cast<float>(double(birds) / limit), 1.0f);
@@ -221,6 +248,8 @@ void UILayer::UpdateBossHp(float hp) {
         const float h = std::max(hp, 0.0f);
         if (h != static_cast<float>(m_bossHpShown)) {
             m_bossHpShown = static_cast<int32_t>(h);
+            if (auto* number = dynamic_cast<eng::LabelBMFont*>(holder->getChildByTag(kBossHpLabelTag)))
+                number->setString(BossHpText());
             if (eng::Node* fill = holder->getChildByTag(kBossFillTag)) {
                 fill->stopAllActions();
                 // A boss built with no hit points shows an empty bar rather than dividing by zero.
@@ -249,6 +278,15 @@ void UILayer::UpdateBossHp(float hp) {
         name->setScale(0.5f);
         name->setPosition(-frameWidth * 0.5f + 20, 0);
         bar->addChild(name);
+        eng::LabelBMFont* number = eng::LabelBMFont::create(BossHpText().c_str(), Font(false));
+        number->setAnchorPoint(eng::Vec2(1, 0.5f));
+        number->setScale(kBossHpScale);
+        number->setPosition(frameWidth * 0.5f - kBossHpInset, 0);
+        bar->addChild(number, 0, kBossHpLabelTag);
     }
     ObjCalls::AdsBannerVisibled(false);
+}
+
+std::string UILayer::BossHpText() const {
+    return std::to_string(std::max(m_bossHpShown, 0)) + "/" + std::to_string(std::max(m_bossHpMax, 0));
 }

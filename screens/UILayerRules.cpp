@@ -3,10 +3,12 @@
 #include "app/Sound.h"
 #include "app/UIHelpers.h"
 #include "board/BubbleManager.h"
+#include "data/HelpRecord.h"
 #include "data/PlayerInfo.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/Menu.h"
+#include "screens/GameScene.h"
 #include "screens/UILayer.h"
 #include "screens/UILayerParts.h"
 
@@ -15,6 +17,10 @@ using uilayer::Text;
 
 namespace {
 const int kRuleTextCapacity = 128;
+// The help button stands where the pause button will, in the top corner; its answer to its left.
+const float kHelpButtonInset = 60;
+const float kHelpAgainGap = 50;
+const float kHelpAgainScale = 0.6f;
 } // namespace
 
 void UILayer::ShowRule() {
@@ -64,6 +70,12 @@ void UILayer::ShowRule() {
         play->setPosition(W * 0.5f, H * 0.25f);
         menu->addChild(play, 0, kRulesPlayButtonTag);
     }
+    if (eng::MenuItemLabel* help =
+            CreateButton("Button_Help.png", "", "", uilayer::kCaptionColour, this, &UILayer::menuCallbackHelpAgain)) {
+        const float top = static_cast<float>(static_cast<int>(H - (H - 1136) * 0.25f));
+        help->setPosition(W - kHelpButtonInset, top - kHelpButtonInset);
+        menu->addChild(help, 0, kRulesHelpButtonTag);
+    }
     uilayer::FadeInMenu(menu);
 }
 
@@ -74,6 +86,24 @@ void UILayer::menuCallbackStartGame(eng::Ref* /*sender*/) {
     if (getChildByTag(kCountdownTag)) return;
     if (AlertLayer* countdown = AlertLayer::CreateCountdown(0, kCountdownTag, this))
         addChild(countdown, kCountdownZ, kCountdownTag);
+}
+
+// The help shows again: the store forgets every topic, and this level shows its own once more when play begins.
+// The button says so and is spent.
+void UILayer::menuCallbackHelpAgain(eng::Ref* sender) {
+    PlayEffect("click.mp3");
+    HelpRecord::ShowAgain();
+    if (GameScene* game = Game())
+        if (PlayHelp* help = game->Help()) help->ShowAgain();
+    eng::Node* menu = getChildByTag(kRulesMenuTag);
+    auto* button = dynamic_cast<eng::MenuItem*>(sender);
+    if (!menu || !button || menu->getChildByTag(kRulesHelpAgainTag)) return;
+    button->setEnabled(false);
+    eng::LabelBMFont* said = PlainLabel(Text("HelpAgain"));
+    said->setAnchorPoint(eng::Vec2(1, 0.5f));
+    said->setScale(kHelpAgainScale);
+    said->setPosition(button->getPosition() - eng::Vec2(kHelpAgainGap, 0));
+    menu->addChild(said, 0, kRulesHelpAgainTag);
 }
 
 void UILayer::CountdownEnded() {

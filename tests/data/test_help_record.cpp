@@ -52,9 +52,9 @@ TEST_F(HelpRecordTest, TopicsAreKeptAcrossStartsBesideTheProgressAndClearedOnReq
     player->Save();
     HelpRecord::MarkSeen(HelpTopic::Gauge);
     std::map<std::string, std::string> stored = Stored();
-    EXPECT_EQ(stored[HelpRecord::kKey], std::to_string(HelpRecord::Bit(HelpTopic::Drag) |
-                                                       HelpRecord::Bit(HelpTopic::Stars) |
-                                                       HelpRecord::Bit(HelpTopic::Gauge)));
+    EXPECT_EQ(stored[HelpRecord::kKey],
+              std::to_string(HelpRecord::Bit(HelpTopic::Drag) | HelpRecord::Bit(HelpTopic::Stars) |
+                             HelpRecord::Bit(HelpTopic::Gauge)));
     EXPECT_EQ(stored["level_1_score"], "470");
 
     HelpRecord::ShowAgain();

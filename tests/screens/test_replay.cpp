@@ -3,6 +3,7 @@
 #include "animation/SprX_Manager.h"
 #include "app/GameApp.h"
 #include "board/BubbleManager.h"
+#include "data/HelpRecord.h"
 #include "data/LocalizedString.h"
 #include "data/PlayerInfo.h"
 #include "data/sqliteDB.h"
@@ -82,11 +83,13 @@ struct Outcome {
 
 // Every `shotEvery` frames (0: never) a screenshot is taken, which draws that frame; every `cosmeticEvery`
 // frames (0: never) a few numbers are drawn from the board's cosmetic source, as a hint or a particle would.
-Outcome PlayLevel(int level, unsigned seed, int shotEvery = 0, int cosmeticEvery = 0) {
+// A chain is drawn every `chainEvery` frames; `helpSeen`: the player has seen every first-time help.
+Outcome PlayLevel(int level, unsigned seed, int shotEvery = 0, int cosmeticEvery = 0, int chainEvery = 40,
+                  bool helpSeen = false, int frames = kFrames) {
     TempDir data;
     eng::HostOptions options;
     options.headless = true;
-    options.frames = kFrames;
+    options.frames = frames;
     options.dataDir = data.path();
     options.resources = std::string(PLUMTARN_TEST_SOURCE_DIR) + "/../../resources";
     options.seedSet = true;
@@ -101,7 +104,10 @@ Outcome PlayLevel(int level, unsigned seed, int shotEvery = 0, int cosmeticEvery
         GameApp app;
         eng::HeadlessHost host(options);
         EXPECT_TRUE(host.launch(app)) << host.error();
-        for (int f = 1; f <= kFrames; ++f) {
+        if (helpSeen)
+            for (int t = 0; t <= static_cast<int>(HelpTopic::Gauge); ++t)
+                HelpRecord::MarkSeen(static_cast<HelpTopic>(t));
+        for (int f = 1; f <= frames; ++f) {
             // The level opens on its rules card; its start button is followed by the countdown.
             if (f == 3) {
                 host.touchDown(320, 284);
@@ -110,7 +116,7 @@ Outcome PlayLevel(int level, unsigned seed, int shotEvery = 0, int cosmeticEvery
             BubbleManager* m = GameRun::Board();
             // Every 40 frames once the game is released and the birds have settled, the script draws a chain it
             // finds on the board.
-            if (m && f >= 260 && f % 40 == 0) {
+            if (m && f >= 260 && f % chainEvery == 0) {
                 std::vector<eng::Vec2> chain = FindChain(m);
                 if (!chain.empty()) {
                     host.touchDown(chain[0].x, chain[0].y);
@@ -170,6 +176,21 @@ TEST(Replay, CosmeticDrawsChangeNothingInTheGame) {
         ASSERT_FALSE(plain.board.empty());
         EXPECT_EQ(plain.bursts, decorated.bursts);
         EXPECT_EQ(plain.board, decorated.board);
+    }
+}
+
+// First-time help only shows: a level played with every first-time help up (the first level's hand drawing on
+// the board, the captions of a star and a boss level) ends on the same board as one played by a player who has
+// seen it all. Both wait long between chains, so hints pulse in both.
+TEST(Replay, FirstTimeHelpChangesNothingInTheGame) {
+    for (int level : {1, 2, 10}) {
+        SCOPED_TRACE(level);
+        Outcome helped = PlayLevel(level, 1234, 0, 0, 420, false, 1400);
+        Outcome alone = PlayLevel(level, 1234, 0, 0, 420, true, 1400);
+        ASSERT_FALSE(helped.board.empty());
+        EXPECT_GE(helped.bursts, 1) << "the script played";
+        EXPECT_EQ(helped.bursts, alone.bursts);
+        EXPECT_EQ(helped.board, alone.board);
     }
 }
 
