@@ -27,7 +27,7 @@ const char* OutlineFont() {
 // The HUD's band covers the top of the screen down to about here, at the HUD's own top.
 const float kHudBand = 170;
 const float kPopupRise = 80, kPopupTime = 0.8f;
-const float kPopupScale = 0.8f;
+const float kPopupScale = 1.0f;
 const eng::Color3B kPopupColour(255, 228, 90);
 
 } // namespace

@@ -8,6 +8,7 @@ the game:
                        game takes over on its first start (best scores from a fixed list)
   # each: OPTIONS      the script runs once for each such line, with these options on the command line (which
                        win over its options line); "{lang}" in a screenshot's name stands for the --lang given
+  # resources: DIR     loose resources (a level table of the script's own, say), relative to the repository
   # shrink: WIDTH      every picture is scaled down to WIDTH pixels wide and stored with a palette, so that many
                        of them stay small in the repository
   # bot: NAME          that bot plays (--bot NAME --rounds 0) while the script takes its pictures
@@ -134,6 +135,7 @@ def window_shot(game, size, options, picture):
 def play(game, body, each, data, env):
     """Every run of the script on that data folder; the game's output when one fails."""
     bot = (comment(body, "bot") or [""])[0]
+    resources = (comment(body, "resources") or [""])[0]
     for k, part in enumerate(runs_of(body)):
         expanded = os.path.join(data, "script-%d.txt" % k)
         with open(expanded, "w", encoding="utf-8") as f:
@@ -141,6 +143,8 @@ def play(game, body, each, data, env):
         command = [game, "--headless", "--data-dir", data, "--script", expanded] + shlex.split(each)
         if bot:
             command += ["--bot", bot, "--rounds", "0"]
+        if resources:
+            command += ["--resources", os.path.join(ROOT, resources)]
         done = subprocess.run(command, cwd=ROOT, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                               text=True)
         if done.returncode != 0:
