@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -29,6 +30,8 @@ const float kCaptionBelowTop = 250;
 const float kCaptionScale = 0.75f;
 const float kCaptionMargin = 60;
 const eng::Size kCaptionPadding(36, 26);
+// The steps in which a caption's width is narrowed to even its lines (the font's points).
+const float kEvenStep = 6;
 const float kFadeIn = 0.25f, kFadeOut = 0.4f;
 // Captions wait this long after play begins, so the board is seen first.
 const float kCaptionDelay = 0.6f;
@@ -59,6 +62,33 @@ const char* PlainFont() {
 float HudTop() {
     const float h = eng::Director::getInstance()->getWinSize().height;
     return h - (h - 1136) * 0.25f;
+}
+
+// Whether every line of the label but the last ends a clause (a sentence's or a phrase's punctuation).
+bool LinesEndClauses(const eng::LabelBMFont* label) {
+    static const std::u32string kClauseEnds = U".,;:!?\u3002\uff0c\uff1b\uff1a\uff01\uff1f\u3001";
+    const auto& quads = label->glyphQuads();
+    for (size_t i = 0; i + 1 < quads.size(); ++i)
+        if (quads[i].line != quads[i + 1].line && kClauseEnds.find(quads[i].codePoint) == std::u32string::npos)
+            return false;
+    return true;
+}
+
+// A caption's lines as even as they can be, without one more of them: the narrowest width that keeps the line
+// count of the widest, one where the lines break where clauses end when there is such a width. No lone word on
+// the last line, no Chinese word cut in two where a comma was near.
+void EvenLines(eng::LabelBMFont* label) {
+    const float widest = label->getWidth();
+    const unsigned lines = label->getLineCount();
+    if (lines < 2) return;
+    float best = widest, bestAtClauses = 0;
+    for (float w = widest; w > 0; w -= kEvenStep) {
+        label->setWidth(w);
+        if (label->getLineCount() != lines) break;
+        best = w;
+        if (LinesEndClauses(label)) bestAtClauses = w;
+    }
+    label->setWidth(bestAtClauses > 0 ? bestAtClauses : best);
 }
 
 void FadeAway(eng::Node* node, float seconds) {
@@ -331,6 +361,7 @@ void PlayHelp::ShowCaption(const char* key, float seconds) {
 
     const float width = (win.width - 2 * kCaptionMargin - kCaptionPadding.width) / kCaptionScale;
     eng::LabelBMFont* label = eng::LabelBMFont::create(Text(key), PlainFont(), width, eng::TextAlignment::Center);
+    EvenLines(label);
     label->setScale(kCaptionScale);
     const eng::Size text = label->getContentSize();
     if (eng::Scale9Sprite* panel = eng::Scale9Sprite::create("Help_Panel.png")) {
