@@ -4,6 +4,7 @@
 #include "app/GameApp.h"
 #include "board/BubbleManager.h"
 #include "bot/Bot.h"
+#include "data/HelpRecord.h"
 #include "engine/Director.h"
 #include "engine/Host.h"
 #include "engine/Log.h"
@@ -14,6 +15,7 @@
 #include "screens/LevelLauncher.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/HelpSeen.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -97,11 +99,12 @@ struct Game {
     int links = 0, faults = 0;
     long frames = 0;
     bool sheetDecoded = false; // the pixels of the birds' sheet
+    uint32_t helpSeen = 0;     // the first-time help the store holds as shown when the level ended
 };
 
 // One level played to its result by a bot, in a fresh game; every `shotEvery` frames (0: never) the frame
-// is drawn for a screenshot.
-Game Play(const std::string& name, int level, unsigned seed, int shotEvery = 0) {
+// is drawn for a screenshot. `helpSeen`: the player has already seen every first-time help.
+Game Play(const std::string& name, int level, unsigned seed, int shotEvery = 0, bool helpSeen = false) {
     TempDir data;
     eng::HostOptions options;
     options.headless = true;
@@ -113,6 +116,7 @@ Game Play(const std::string& name, int level, unsigned seed, int shotEvery = 0) 
     GameApp::SetFirstScene([level] { return CreateLevelScene(level); });
     GameScene::s_flashCountdown = 0; // each game here stands for a fresh process
 
+    if (helpSeen) SeeAllHelp(data.path());
     Game game;
     {
         GameApp app;
@@ -144,6 +148,7 @@ Game Play(const std::string& name, int level, unsigned seed, int shotEvery = 0) 
         game.report = LevelReportJson();
         const eng::Texture2D* sheet = eng::TextureCache::getInstance()->textureForKey("plumtarn.png");
         game.sheetDecoded = sheet && sheet->isDecoded();
+        game.helpSeen = HelpRecord::Load();
         eng::Director::destroyInstance();
     }
     GameApp::SetFirstScene(nullptr);
@@ -214,6 +219,32 @@ TEST(Bot, ASeedReplaysTheSameGameDrawnOrNot) {
     EXPECT_TRUE(drawn.sheetDecoded);
     const Game other = Play("human", 10, 4);
     EXPECT_NE(first.board, other.board) << "the seed decides the game";
+}
+
+// The first-time help and the hints only look at the board and show: each bot plays the very same game, report
+// for report and bird for bird, whether all the help is still to come (the hand on the first level, the caption
+// of the first star, timed, boss and star boss level, the gauge's and the stuck pile's) or was all seen before.
+// Hints pulse in both whenever a bot waits. The lab sees the same results.
+TEST(Bot, FirstTimeHelpAndHintsChangeNoGame) {
+    const struct {
+        const char* bot;
+        int level;
+        HelpTopic shown;
+    } cases[] = {{"greedy", 1, HelpTopic::Drag},
+                 {"human", 2, HelpTopic::Stars},
+                 {"random", 5, HelpTopic::Timed},
+                 {"greedy", 10, HelpTopic::Boss},
+                 {"human", 40, HelpTopic::StarBoss}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.bot) + " on level " + std::to_string(c.level));
+        const Game helped = Play(c.bot, c.level, 5);
+        const Game seen = Play(c.bot, c.level, 5, 0, true);
+        EXPECT_TRUE(HelpRecord::Seen(helped.helpSeen, c.shown)) << "the level's help never showed";
+        ASSERT_FALSE(helped.board.empty());
+        EXPECT_EQ(helped.report, seen.report);
+        EXPECT_EQ(helped.board, seen.board);
+        EXPECT_EQ(helped.frames, seen.frames);
+    }
 }
 
 } // namespace

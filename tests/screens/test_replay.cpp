@@ -3,7 +3,6 @@
 #include "animation/SprX_Manager.h"
 #include "app/GameApp.h"
 #include "board/BubbleManager.h"
-#include "data/HelpRecord.h"
 #include "data/LocalizedString.h"
 #include "data/PlayerInfo.h"
 #include "data/sqliteDB.h"
@@ -20,6 +19,7 @@
 #include "screens/LevelLauncher.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/GameWorld.h"
+#include "tests/support/HelpSeen.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -99,14 +99,12 @@ Outcome PlayLevel(int level, unsigned seed, int shotEvery = 0, int cosmeticEvery
     // The blink countdown lives as long as the process; each run here stands for a fresh process.
     GameScene::s_flashCountdown = 0;
 
+    if (helpSeen) SeeAllHelp(data.path());
     Outcome run;
     {
         GameApp app;
         eng::HeadlessHost host(options);
         EXPECT_TRUE(host.launch(app)) << host.error();
-        if (helpSeen)
-            for (int t = 0; t <= static_cast<int>(HelpTopic::Gauge); ++t)
-                HelpRecord::MarkSeen(static_cast<HelpTopic>(t));
         for (int f = 1; f <= frames; ++f) {
             // The level opens on its rules card; its start button is followed by the countdown.
             if (f == 3) {
