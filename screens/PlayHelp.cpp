@@ -352,6 +352,15 @@ void PlayHelp::UpdateCaption() {
     }
 }
 
+eng::LabelBMFont* PlayHelp::CaptionLabel(const char* key) {
+    const eng::Size win = eng::Director::getInstance()->getWinSize();
+    const float width = (win.width - 2 * kCaptionMargin - kCaptionPadding.width) / kCaptionScale;
+    eng::LabelBMFont* label = eng::LabelBMFont::create(Text(key), PlainFont(), width, eng::TextAlignment::Center);
+    EvenLines(label);
+    label->setScale(kCaptionScale);
+    return label;
+}
+
 void PlayHelp::ShowCaption(const char* key, float seconds) {
     HideCaption();
     const eng::Size win = eng::Director::getInstance()->getWinSize();
@@ -359,10 +368,7 @@ void PlayHelp::ShowCaption(const char* key, float seconds) {
     holder->setCascadeOpacityEnabled(true);
     holder->setPosition(win.width / 2, HudTop() - kCaptionBelowTop);
 
-    const float width = (win.width - 2 * kCaptionMargin - kCaptionPadding.width) / kCaptionScale;
-    eng::LabelBMFont* label = eng::LabelBMFont::create(Text(key), PlainFont(), width, eng::TextAlignment::Center);
-    EvenLines(label);
-    label->setScale(kCaptionScale);
+    eng::LabelBMFont* label = CaptionLabel(key);
     const eng::Size text = label->getContentSize();
     if (eng::Scale9Sprite* panel = eng::Scale9Sprite::create("Help_Panel.png")) {
         panel->setPreferredSize(eng::Size(text.width * kCaptionScale + kCaptionPadding.width,

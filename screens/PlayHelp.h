@@ -15,6 +15,7 @@
 
 class BubbleManager;
 namespace eng {
+class LabelBMFont;
 class Layer;
 class Node;
 } // namespace eng
@@ -69,6 +70,8 @@ public:
     // device elsewhere, as the host's motion control says.
     static const char* TopicKey(HelpTopic topic);
     static const char* ShakeHintKey();
+    // A caption's text as it shows, in the language's plain font, its lines made even within the screen's width.
+    static eng::LabelBMFont* CaptionLabel(const char* key);
 
 private:
     bool HandWanted() const;

@@ -42,7 +42,7 @@ STRINGS = [
      "手指滑過三隻以上相連的同色小鳥，再放開！"),
     ("HelpStars", "Star birds are pinned in place. Link them with birds of their colour to burst them!",
      "星星鳥被釘在原地不會動，和同色小鳥連起來擊破它！"),
-    ("HelpTimed", "Beat the clock: reach the goal before the time runs out!", "和時間賽跑：在時間用完之前達成目標！"),
+    ("HelpTimed", "Beat the clock: reach the goal before the time runs out!", "在時間用完之前達成目標，快和時間賽跑！"),
     ("HelpBoss", "Every burst strikes the boss with lightning. Longer chains hurt it more!",
      "每次消除都會用閃電打中大魔王，連得越長，傷害越大！"),
     ("HelpStarBoss", "Only star birds hurt this boss: burst them!", "只有星星鳥能傷到這個大魔王：快擊破它們！"),

@@ -224,6 +224,38 @@ TEST_F(PlayHelpTest, AStuckPileIsExplainedOnceThenHintedToShakeInTheHostsWords) 
     }
 }
 
+// Every caption in both languages, as it shows: within the screen, its lines breaking where a reader pauses. A
+// Chinese line ends on punctuation (no word cut in two); an English caption's last line is no lone word.
+TEST_F(PlayHelpTest, CaptionsBreakTheirLinesWhereAReaderPauses) {
+    const char* const keys[] = {"HelpDrag",  "HelpStars",     "HelpTimed",       "HelpBoss",      "HelpStarBoss",
+                                "HelpGauge", "HelpStuckKeys", "HelpStuckDevice", "HintShakeKeys", "HintShakeDevice"};
+    const std::u32string clauseEnds = U"，。！？：；、";
+    for (const char* language : {"en", "zh_TW"}) {
+        UseLanguage(language);
+        const bool chinese = std::string(language) != "en";
+        for (const char* key : keys) {
+            SCOPED_TRACE(std::string(language) + " " + key);
+            const eng::LabelBMFont* label = PlayHelp::CaptionLabel(key);
+            ASSERT_GT(label->getLineCount(), 0u);
+            EXPECT_LE(label->getContentSize().width * label->getScale(), director->getWinSize().width - 120);
+            const auto& quads = label->glyphQuads();
+            const std::vector<float>& widths = label->lineWidths();
+            for (size_t i = 0; chinese && i + 1 < quads.size(); ++i) {
+                if (quads[i].line != quads[i + 1].line) {
+                    EXPECT_NE(clauseEnds.find(quads[i].codePoint), std::u32string::npos) << "a line cut mid-word";
+                }
+            }
+            if (!chinese && widths.size() > 1) {
+                const std::string& text = label->getString();
+                const size_t lastWord = text.size() - text.find_last_of(' ') - 1;
+                const auto onLastLine = std::count_if(quads.begin(), quads.end(),
+                                                      [&](const auto& q) { return q.line + 1 == widths.size(); });
+                EXPECT_GT(static_cast<size_t>(onLastLine), lastWord) << "a lone word on the last line";
+            }
+        }
+    }
+}
+
 TEST_F(PlayHelpTest, TheGaugeIsExplainedTheFirstTimeItNearsTheLimit) {
     HelpRecord::MarkSeen(HelpTopic::Drag);
     StartEmpty(10);
