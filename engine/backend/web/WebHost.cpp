@@ -292,15 +292,18 @@ private:
 
 public:
     // The device's readings in g, as the phone hosts give them: x to the right, y up the screen, lying flat face
-    // up reads z = -1. The page hands devicemotion's accelerationIncludingGravity (m/s²) over.
+    // up reads z = -1. The page hands devicemotion's accelerationIncludingGravity (m/s²) over. A page that gets
+    // readings runs on a phone or tablet: the player tilts and shakes the device, not the desktop's keys.
     void motion(double x, double y, double z) {
         m_motionSeen = true;
+        setMotionControl(MotionControl::Device);
         accelerate(-x / kGravity, -y / kGravity, -z / kGravity);
     }
 
     // Where a device gives only its orientation, gravity follows from the angles (tilt, but no shake).
     void orientation(double betaDegrees, double gammaDegrees) {
         if (m_motionSeen) return;
+        setMotionControl(MotionControl::Device);
         const double rad = 3.14159265358979323846 / 180;
         const double beta = betaDegrees * rad, gamma = gammaDegrees * rad;
         accelerate(std::sin(gamma) * std::cos(beta), -std::sin(beta), -std::cos(beta) * std::cos(gamma));
