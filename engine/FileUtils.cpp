@@ -126,9 +126,33 @@ void FileUtils::setResourceRoot(const std::string& dir) {
     m_fullPathCache.clear();
 }
 
+void FileUtils::provideArchive(const std::string& name, const std::string& path) {
+    m_provided[name] = {path, "", false};
+}
+
+void FileUtils::provideArchiveBytes(const std::string& name, std::string bytes) {
+    m_provided[name] = {"", std::move(bytes), true};
+}
+
+bool FileUtils::addProvidedBytes(const std::string& name, const std::string& password) {
+    std::shared_ptr<ZipArchive> archive = ZipArchive::fromBytes(std::move(m_provided[name].bytes), password);
+    m_provided[name].bytes.clear();
+    if (!archive->isOpen()) {
+        debugLog("FileUtils: the bytes given for %s are no archive", name.c_str());
+        return false;
+    }
+    m_archives.push_back(std::move(archive));
+    m_fullPathCache.clear();
+    return true;
+}
+
 bool FileUtils::addArchive(const std::string& name, const std::string& password) {
+    auto provided = m_provided.find(name);
+    if (provided != m_provided.end() && provided->second.inMemory) return addProvidedBytes(name, password);
     std::vector<std::string> candidates;
-    if (name.empty() || name[0] == '/' || m_archiveDirectory.empty()) {
+    if (provided != m_provided.end()) {
+        candidates.push_back(provided->second.path);
+    } else if (name.empty() || name[0] == '/' || m_archiveDirectory.empty()) {
         candidates.push_back(name);
     } else {
         candidates.push_back(joinPath(m_archiveDirectory, name));

@@ -37,6 +37,11 @@ public:
     // utility (the next game in the process). Returns false (and registers nothing) when it cannot be read as a
     // ZIP file; entries that fail to decrypt or whose checksum does not match are then simply not readable.
     bool addArchive(const std::string& name, const std::string& password);
+    // The host's own copy of an archive, where it is no file beside the program (a phone app copies it out of
+    // its package, or hands over its bytes): addArchive(name) then reads that file, or those bytes, and looks
+    // nowhere else. The bytes are taken by the first addArchive of that name.
+    void provideArchive(const std::string& name, const std::string& path);
+    void provideArchiveBytes(const std::string& name, std::string bytes);
     void removeAllArchives();
 
     // The full path of a resource: a file system path, or "zip:<entry>" for an archive entry. When the file is
@@ -78,6 +83,7 @@ private:
     bool readEntry(const std::string& entry, std::string& out);
     // The registered archive holding the entry a full path names, and the entry's name; null for any other path.
     ZipArchive* archiveOf(const std::string& fullPath, std::string& entry);
+    bool addProvidedBytes(const std::string& name, const std::string& password);
 
     std::vector<std::string> m_searchPaths;
     std::string m_resourceRoot;
@@ -87,6 +93,12 @@ private:
     bool m_writablePathReported = false;
     int m_lockFd = -1;
     std::vector<std::shared_ptr<ZipArchive>> m_archives;
+    struct Provided {
+        std::string path;
+        std::string bytes;
+        bool inMemory = false;
+    };
+    std::map<std::string, Provided> m_provided;
     std::map<std::string, std::string> m_fullPathCache;
 };
 

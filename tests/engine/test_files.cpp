@@ -198,6 +198,32 @@ TEST_F(FilesTest, ArchivesAreFoundNextToTheExecutableOrInTheInstalledDataFolder)
     eng::Application::setIdentity(saved);
 }
 
+// A phone app's archive is wherever the app put it, or only bytes: the archive of that name is read from there and
+// from nowhere else, even when a file of the name lies where archives are looked for.
+TEST_F(FilesTest, AnArchiveTheHostProvidesIsTheOneRead) {
+    dir.write("bin/Resources.zip", TempDir::ReadFile(zipPath));
+    files->setArchiveDirectory(dir.file("bin"));
+    writeZip(dir.write("copied/any-name.zip", ""), {{"Data/EN/StringEN.txt", "Key=Copied\n"}}, "Pl8mT4rn");
+
+    files->provideArchive("Resources.zip", dir.file("copied/any-name.zip"));
+    ASSERT_TRUE(files->addArchive("Resources.zip", "Pl8mT4rn"));
+    EXPECT_EQ(files->getContents("Data/EN/StringEN.txt"), "Key=Copied\n");
+
+    files->removeAllArchives();
+    files->provideArchive("Resources.zip", dir.file("copied/missing.zip"));
+    EXPECT_FALSE(files->addArchive("Resources.zip", "Pl8mT4rn"));
+
+    files->provideArchiveBytes("Resources.zip", TempDir::ReadFile(zipPath));
+    ASSERT_TRUE(files->addArchive("Resources.zip", "Pl8mT4rn"));
+    EXPECT_EQ(files->getContents("Data/EN/StringEN.txt"), "Key=Text\n");
+
+    files->removeAllArchives();
+    EXPECT_FALSE(files->addArchive("Resources.zip", "Pl8mT4rn")) << "the bytes were taken by the first";
+    files->provideArchiveBytes("Resources.zip", "not an archive");
+    EXPECT_FALSE(files->addArchive("Resources.zip", "Pl8mT4rn"));
+    EXPECT_FALSE(files->isFileExist("Data/EN/StringEN.txt"));
+}
+
 // Offsets of a stored entry's size fields: in its local header and in its central-directory record.
 struct EntryHeaders {
     size_t local = std::string::npos, central = std::string::npos;
