@@ -1,10 +1,8 @@
 // The test host's native helper (com.Velmora.engine.GlesTestContext): what the Java test host cannot do in
 // Java. It makes an OpenGL ES 2 context current on the calling thread through EGL on Mesa's software driver and
 // reads its surface back, and it reaches into the game of the library under test, which it links against, so
-// there is one game in the process: the seed and writable folder of the run, and a look at the running scene.
-#include "engine/Application.h"
+// there is one game in the process: the seed of the run, and a look at the running scene.
 #include "engine/Director.h"
-#include "engine/FileUtils.h"
 #include "engine/Layer.h"
 #include "engine/Log.h"
 #include "tests/support/EglContext.h"
@@ -54,16 +52,9 @@ JNIEXPORT void JNICALL Java_com_Velmora_engine_GlesTestContext_finish(JNIEnv*, j
 
 JNIEXPORT void JNICALL Java_com_Velmora_engine_GlesTestContext_destroy(JNIEnv*, jclass) { g_context.reset(); }
 
-// Before the first native init: the run repeats (every random seeding uses seed), keeps its progress in
-// writableFolder and speaks English.
-JNIEXPORT void JNICALL Java_com_Velmora_engine_GlesTestContext_prepareGame(JNIEnv* env, jclass, jint seed,
-                                                                           jstring writableFolder) {
+// Before the first native init: the run repeats (every random seeding uses seed).
+JNIEXPORT void JNICALL Java_com_Velmora_engine_GlesTestContext_prepareGame(JNIEnv*, jclass, jint seed) {
     eng::setFixedRandomSeed(true, static_cast<unsigned>(seed));
-    eng::Application::setLanguageCode("en");
-    if (const char* folder = writableFolder ? env->GetStringUTFChars(writableFolder, nullptr) : nullptr) {
-        eng::FileUtils::getInstance()->setWritablePath(folder);
-        env->ReleaseStringUTFChars(writableFolder, folder);
-    }
 }
 
 // Whether the running scene holds a child with this tag.

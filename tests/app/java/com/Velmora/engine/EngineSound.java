@@ -16,6 +16,7 @@ public class EngineSound {
     static String musicHeld = null;
     static String music = "";
     static boolean musicPaused = false;
+    static float musicVolume = 1;
     static int nextId = 1;
 
     static String flag(boolean b) { return b ? "1" : "0"; }
@@ -32,6 +33,17 @@ public class EngineSound {
 
     public static synchronized String calls() { return String.join("\n", calls); }
     public static synchronized String files() { return String.join("\n", files); }
+
+    // The music a person would hear now ("" for none): playing, not paused, louder than nothing.
+    public static synchronized String audible() {
+        return !music.isEmpty() && !musicPaused && musicVolume > 0 ? music : "";
+    }
+
+    // The platform stops the player on its own (another app took the sound); the bytes stay.
+    public static synchronized void platformStopsMusic() {
+        music = "";
+        musicPaused = false;
+    }
 
     public static synchronized void preloadEffect(String name, byte[] data) {
         received(name, data, effects.containsKey(name));
@@ -81,5 +93,8 @@ public class EngineSound {
         record("resumeBackgroundMusic");
     }
     public static synchronized boolean isBackgroundMusicPlaying() { return !music.isEmpty() && !musicPaused; }
-    public static void setBackgroundMusicVolume(float v) { record("setBackgroundMusicVolume " + volume(v)); }
+    public static synchronized void setBackgroundMusicVolume(float v) {
+        musicVolume = v;
+        record("setBackgroundMusicVolume " + volume(v));
+    }
 }

@@ -18,7 +18,7 @@ import java.nio.file.Files;
 // so that the test can run the same game headless and compare. The sound class's calls go into sound.txt, the
 // sound files it was given into sound-files.txt.
 //
-// Usage: GlesHost <libplumtarn_jni.so> <libplumtarn_gles_test_context.so> <output folder>
+// Usage: GlesHost <libplumtarn_jni.so> <libplumtarn_gles_test_context.so> <Resources.zip> <output folder>
 public final class GlesHost {
     static final int WIDTH = 320, HEIGHT = 568, WIDE = 400, SEED = 7;
     static final int GAME_LAYER_TAG = 888;
@@ -30,21 +30,24 @@ public final class GlesHost {
     private int width = WIDTH;
     private long drawingNanos = 0;
 
-    private GlesHost(File out) throws IOException {
+    private final String archive;
+
+    private GlesHost(File out, String archive) throws IOException {
         this.out = out;
+        this.archive = archive;
         this.plan = new PrintWriter(new File(out, "plan.txt"), StandardCharsets.UTF_8);
     }
 
     public static void main(String[] args) throws Exception {
         System.load(args[0]);
         System.load(args[1]);
-        File out = new File(args[2]);
+        File out = new File(args[3]);
         deleteAll(out); // nothing of an earlier run is left to compare
         out.mkdirs();
         Throwable[] failure = {null};
         Thread renderer = new Thread(() -> {
             try {
-                new GlesHost(out).play();
+                new GlesHost(out, args[2]).play();
             } catch (Throwable t) {
                 failure[0] = t;
             }
@@ -60,7 +63,10 @@ public final class GlesHost {
     private void play() throws IOException {
         File writable = Files.createTempDirectory("plumtarn-gles-").toFile();
         try {
-            GlesTestContext.prepareGame(SEED, writable.getPath() + "/");
+            GlesTestContext.prepareGame(SEED);
+            EngineRenderer.nativeSetFilesFolder(writable.getPath());
+            EngineRenderer.nativeSetResources(archive);
+            EngineRenderer.nativeSetLanguage("en");
             String why = GlesTestContext.create(WIDTH, HEIGHT);
             if (why != null) throw new IllegalStateException("no OpenGL ES context: " + why);
             plan.println("size " + WIDTH + " " + HEIGHT);

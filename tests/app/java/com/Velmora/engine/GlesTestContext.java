@@ -14,7 +14,7 @@ final class GlesTestContext {
     // RGBA, rows from the top.
     static native byte[] readPixels();
     static native void destroy();
-    // Before the first native init: every random seeding uses seed, progress is kept in writableFolder.
-    static native void prepareGame(int seed, String writableFolder);
+    // Before the first native init: every random seeding uses seed.
+    static native void prepareGame(int seed);
     static native boolean runningSceneHas(int tag);
 }
