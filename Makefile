@@ -3,6 +3,7 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 DEB_BUILD  ?= build-deb
 WEB_BUILD  ?= build-web
+ARM64_BUILD ?= build-arm64
 PORT       ?= 8080
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS       ?=
@@ -14,8 +15,8 @@ STAR_SEEDS ?= 20
 FUZZ_SECONDS ?= 300
 SOAK_ROUNDS ?= 4
 
-.PHONY: all deps build play web serve-web bench-web test test-fast asan-build test-asan fuzz soak assets bench playtest \
-  star-thresholds format install package deb deb-check screenshots clean
+.PHONY: all deps build play web serve-web bench-web test test-fast asan-build test-asan test-arm64 fuzz soak assets bench \
+  playtest star-thresholds format install package deb deb-check screenshots clean
 
 all: build
 
@@ -63,6 +64,25 @@ asan-build: deps
 
 test-asan: asan-build
 	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -LE 'jvm|web'
+
+# arm64, a phone's processor: the game, its tests and the Java host's library cross-built with Debian's toolchain
+# and arm64 libraries, Box2D among them built from its source package without fused multiply-adds
+# (scripts/build-arm64-box2d.sh), and run under qemu-user; levels played there by the bot must report what they
+# report here. The install script adds the arm64 architecture to dpkg for this target only. Not run are the
+# tests of this machine's own things (the source checks, a real window, installing and packaging, the lab) and
+# those that start programs of the build themselves, which the emulator does not follow: the animation preview
+# and packer runs, the second copy of the game, and the link opener (a failed start does not come back through
+# the emulator).
+ARM64_SKIP_LABELS = house|package|window|desktop|lab|jvm
+ARM64_SKIP_TESTS = PreviewToolTest|BMLabel.ReadsTheFontFromThePasswordProtectedArchive|Mixer.ReadsSoundsFromThePasswordProtectedArchive|TwoCopies|BrowserTest.TheOpenerGetsTheAddressAsItsOneArgument
+test-arm64: build
+	@sh scripts/install-deps.sh arm64
+	box2d=$$(sh scripts/build-arm64-box2d.sh) && \
+	  cmake -S . -B $(ARM64_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DPLUMTARN_WERROR=ON -DPLUMTARN_BENCH=OFF -Dbox2d_DIR=$$box2d/lib/cmake/box2d \
+	  -DPLUMTARN_REFERENCE_GAME=$(CURDIR)/$(BUILD)/plumtarn
+	cmake --build $(ARM64_BUILD) -j$(JOBS)
+	ctest --test-dir $(ARM64_BUILD) --output-on-failure -j$(JOBS) -LE '$(ARM64_SKIP_LABELS)' -E '$(ARM64_SKIP_TESTS)'
 
 # Every fuzz target of the sanitizer build for FUZZ_SECONDS each (the test run gives them a few seconds).
 fuzz: asan-build
@@ -125,4 +145,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(ARM64_BUILD)

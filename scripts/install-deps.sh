@@ -2,6 +2,11 @@
 # Installs every Debian package Plumtarn needs to build, test, play and regenerate its content; with the
 # argument "deb", only what `make deb` needs: dpkg-dev and the Build-Depends of debian/control.
 # Safe to run again: when everything is present it returns at once without touching apt.
+#
+# With the argument "arm64" (make test-arm64) it also installs the cross toolchain, qemu-user and the arm64 builds
+# of the game's libraries beside the machine's own. That adds the arm64 architecture to dpkg's configuration (and
+# upgrades the machine's own packages to the versions the arm64 ones are built from), so only that target asks
+# for it.
 set -eu
 
 cd "$(dirname "$0")/.."
@@ -31,6 +36,20 @@ chromium chromium-driver python3-selenium
 "
 fi
 
+# The SDL_mixer package pulls JACK in through FluidSynth; apt only finds the arm64 one when it is named.
+# SQLCipher's development package is not installable for two architectures at once: only the arm64 run-time
+# library (the cross build links it with the machine's own headers).
+ARM64_PACKAGES="
+g++-aarch64-linux-gnu qemu-user
+libbox2d-dev:arm64 libsqlcipher0:arm64 libtinyxml2-dev:arm64 zlib1g-dev:arm64 libminizip-dev:arm64
+libsdl2-dev:arm64 libsdl2-image-dev:arm64 libsdl2-mixer-dev:arm64 libsdl2-ttf-dev:arm64 libjack-jackd2-dev:arm64
+libgles-dev:arm64 libegl-dev:arm64
+libgtest-dev:arm64 libgmock-dev:arm64
+"
+if [ "${1:-}" = arm64 ]; then
+  PACKAGES="$PACKAGES $ARM64_PACKAGES"
+fi
+
 missing=""
 for p in $PACKAGES; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
@@ -55,6 +74,10 @@ else
 fi
 
 export DEBIAN_FRONTEND=noninteractive
+if [ "${1:-}" = arm64 ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  echo "install-deps: adding the arm64 architecture to dpkg"
+  $SUDO dpkg --add-architecture arm64
+fi
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
 if [ -n "$missing" ]; then
   # shellcheck disable=SC2086
