@@ -62,6 +62,10 @@ const std::vector<std::string>& TrueTypeFonts::defaultCandidates() {
     static const std::vector<std::string> list = {
         "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
         "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+        // A phone's: Chinese and Latin, then Latin alone.
+        "/system/fonts/NotoSansCJK-Regular.ttc",
+        "/system/fonts/DroidSansFallback.ttf",
+        "/system/fonts/Roboto-Regular.ttf",
     };
     return list;
 }
