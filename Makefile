@@ -4,6 +4,7 @@ ASAN_BUILD ?= build-asan
 DEB_BUILD  ?= build-deb
 WEB_BUILD  ?= build-web
 ARM64_BUILD ?= build-arm64
+JNI_BUILD  ?= build-jni
 PORT       ?= 8080
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS       ?=
@@ -15,8 +16,8 @@ STAR_SEEDS ?= 20
 FUZZ_SECONDS ?= 300
 SOAK_ROUNDS ?= 4
 
-.PHONY: all deps build play web serve-web bench-web test test-fast asan-build test-asan test-arm64 fuzz soak assets bench \
-  playtest star-thresholds format install package deb deb-check screenshots clean
+.PHONY: all deps build play web serve-web bench-web test test-fast asan-build test-asan jni test-arm64 fuzz soak assets \
+  bench playtest star-thresholds format install package deb deb-check screenshots clean
 
 all: build
 
@@ -64,6 +65,13 @@ asan-build: deps
 
 test-asan: asan-build
 	ASAN_OPTIONS=detect_leaks=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j$(JOBS) -LE 'jvm|web'
+
+# The Java host's native library alone, a phone's: nothing of a desktop is looked for or linked; its tests under
+# a JVM, and what ldd lists of it.
+jni: deps
+	cmake -S . -B $(JNI_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLUMTARN_HOST=java -DPLUMTARN_WERROR=ON
+	cmake --build $(JNI_BUILD) -j$(JOBS)
+	ctest --test-dir $(JNI_BUILD) --output-on-failure -j$(JOBS)
 
 # arm64, a phone's processor: the game, its tests and the Java host's library cross-built with Debian's toolchain
 # and arm64 libraries, Box2D among them built from its source package without fused multiply-adds
@@ -145,4 +153,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(ARM64_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(DEB_BUILD) $(WEB_BUILD) $(ARM64_BUILD) $(JNI_BUILD)

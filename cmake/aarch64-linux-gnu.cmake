@@ -9,6 +9,8 @@ set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 # The arm64 C library of the multiarch packages (/lib/ld-linux-aarch64.so.1) serves: no -L prefix, under which
 # qemu 7.2 leaves every forked child spinning.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
+# What a shared library loads, as the target's loader lists it (ldd of the machine lists only its own).
+set(PLUMTARN_LIST_LIBRARIES qemu-aarch64 /lib/ld-linux-aarch64.so.1 --list)
 
 # Libraries and their pkg-config files of the arm64 side only; headers are shared under /usr/include, the
 # architecture's own under /usr/include/aarch64-linux-gnu.

@@ -1,8 +1,9 @@
 // The native side of the engine's Java host: the library's load hook (the VM for the engine, the bridge's Java
 // answers installed) and the entry points the engine's Java renderer (class com.Velmora.engine.EngineRenderer)
 // calls on its rendering thread. That thread holds the GL context the host made; the game draws into it with the
-// OpenGL ES renderer and sounds through the host's class com.Velmora.engine.EngineSound
-// (engine/backend/java/JavaAudio.h); its message boxes ("Load Failed") are calls of the renderer class.
+// OpenGL ES renderer, decodes pictures and text with the stb codecs (nothing of a desktop is linked) and sounds
+// through the host's class com.Velmora.engine.EngineSound (engine/backend/java/JavaAudio.h); its message boxes
+// ("Load Failed") are calls of the renderer class.
 //
 // Before the first frame the host tells the library what a phone has instead of a desktop's folders: the app's
 // files folder (progress and the lock), the resource archive (a file the app copied out of its package, or its
@@ -20,7 +21,7 @@
 #include "engine/backend/java/JavaAudio.h"
 #include "engine/backend/java/JavaMessageBox.h"
 #include "engine/backend/java/Jni.h"
-#include "engine/backend/sdl/SdlCodecs.h"
+#include "engine/backend/stb/StbCodecs.h"
 #include "platform/ObjCalls.h"
 #include "platform/java/JavaCalls.h"
 #include "screens/InitWorld.h"
@@ -207,7 +208,7 @@ JNIEXPORT void JNICALL Java_com_Velmora_engine_EngineRenderer_nativeInit(JNIEnv*
               "plumtarn: another copy of the game uses the files folder " + files->getWritablePath());
         return;
     }
-    eng::installSdlCodecs();
+    eng::installStbCodecs();
     eng::installJavaMessageBox();
     eng::AudioEngine::getInstance()->setBackend(new eng::JavaAudioBackend());
     // The player tilts and shakes the device itself.
