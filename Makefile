@@ -80,9 +80,9 @@ jni: deps
 # tests of this machine's own things (the source checks, a real window, installing and packaging, the lab) and
 # those that start programs of the build themselves, which the emulator does not follow: the animation preview
 # and packer runs, the second copy of the game, and the link opener (a failed start does not come back through
-# the emulator).
+# the emulator); and the save killed at random moments, whose window of 25 ms is too short for an emulated save.
 ARM64_SKIP_LABELS = house|package|window|desktop|lab|jvm
-ARM64_SKIP_TESTS = PreviewToolTest|BMLabel.ReadsTheFontFromThePasswordProtectedArchive|Mixer.ReadsSoundsFromThePasswordProtectedArchive|TwoCopies|BrowserTest.TheOpenerGetsTheAddressAsItsOneArgument
+ARM64_SKIP_TESTS = PreviewToolTest|BMLabel.ReadsTheFontFromThePasswordProtectedArchive|Mixer.ReadsSoundsFromThePasswordProtectedArchive|TwoCopies|BrowserTest.TheOpenerGetsTheAddressAsItsOneArgument|ProgressTest.KilledDuringSaveLeavesWholeProgress
 test-arm64: build
 	@sh scripts/install-deps.sh arm64
 	box2d=$$(sh scripts/build-arm64-box2d.sh) && \
