@@ -76,12 +76,14 @@ jni: deps
 # arm64, a phone's processor: the game, its tests and the Java host's library cross-built with Debian's toolchain
 # and arm64 libraries, Box2D among them built from its source package without fused multiply-adds
 # (scripts/build-arm64-box2d.sh), and run under qemu-user; levels played there by the bot must report what they
-# report here. The install script adds the arm64 architecture to dpkg for this target only. Not run are the
-# tests of this machine's own things (the source checks, a real window, installing and packaging, the lab) and
-# those that start programs of the build themselves, which the emulator does not follow: the animation preview
-# and packer runs, the second copy of the game, and the link opener (a failed start does not come back through
-# the emulator); and the save killed at random moments, whose window of 25 ms is too short for an emulated save.
-ARM64_SKIP_LABELS = house|package|window|desktop|lab|jvm
+# report here. The install script adds the arm64 architecture to dpkg for this target only (and never removes a
+# package of the machine's own for it). Not run are the tests of this machine's own things (the source checks, a
+# real window, the browser, installing and packaging, the lab) and those that start programs of the build
+# themselves, which the machine cannot start without the emulator in front (no binfmt handler is registered): the
+# animation preview and packer runs, the second copy of the game, and the link opener (a failed start does not
+# come back through the emulator); and the save killed at random moments, whose window of 25 ms is too short for
+# an emulated save.
+ARM64_SKIP_LABELS = house|package|window|desktop|lab|jvm|web
 ARM64_SKIP_TESTS = PreviewToolTest|BMLabel.ReadsTheFontFromThePasswordProtectedArchive|Mixer.ReadsSoundsFromThePasswordProtectedArchive|TwoCopies|BrowserTest.TheOpenerGetsTheAddressAsItsOneArgument|ProgressTest.KilledDuringSaveLeavesWholeProgress
 test-arm64: build
 	@sh scripts/install-deps.sh arm64

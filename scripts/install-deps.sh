@@ -6,7 +6,7 @@
 # With the argument "arm64" (make test-arm64) it also installs the cross toolchain, qemu-user and the arm64 builds
 # of the game's libraries beside the machine's own. That adds the arm64 architecture to dpkg's configuration (and
 # upgrades the machine's own packages to the versions the arm64 ones are built from), so only that target asks
-# for it.
+# for it. It never removes a package of the machine's own to make room: apt stops instead, and so does the script.
 set -eu
 
 cd "$(dirname "$0")/.."
@@ -20,7 +20,7 @@ else
   PACKAGES="
 build-essential cmake pkg-config
 libbox2d-dev libsqlcipher-dev libtinyxml2-dev zlib1g-dev libminizip-dev
-libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev
+libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libx11-dev libjack-jackd2-dev
 libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
 default-jdk-headless
 libgtest-dev libgmock-dev googletest libbenchmark-dev
@@ -36,9 +36,11 @@ chromium chromium-driver python3-selenium
 "
 fi
 
-# The SDL_mixer package pulls JACK in through FluidSynth; apt only finds the arm64 one when it is named.
-# SQLCipher's development package is not installable for two architectures at once: only the arm64 run-time
-# library (the cross build links it with the machine's own headers).
+# The SDL_mixer package pulls JACK in through FluidSynth; apt only finds the arm64 one when it is named, and
+# the machine's own is named above as the same JACK (jackd2): left to itself apt takes the older JACK for the
+# machine, which the arm64 one then replaces. SQLCipher's development package is not installable for two
+# architectures at once: only the arm64 run-time library (the cross build links it with the machine's own
+# headers). Nothing here may take a package of the machine's away: apt is told to stop rather than remove one.
 ARM64_PACKAGES="
 g++-aarch64-linux-gnu qemu-user
 libbox2d-dev:arm64 libsqlcipher0:arm64 libtinyxml2-dev:arm64 zlib1g-dev:arm64 libminizip-dev:arm64
@@ -79,7 +81,14 @@ if [ "${1:-}" = arm64 ] && ! dpkg --print-foreign-architectures | grep -qx arm64
   $SUDO dpkg --add-architecture arm64
 fi
 $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
-if [ -n "$missing" ]; then
+if [ -n "$missing" ] && [ "${1:-}" = arm64 ]; then
+  # shellcheck disable=SC2086
+  if ! $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends --no-remove $missing; then
+    echo "install-deps: apt could not add the arm64 packages without removing packages of this machine's" >&2
+    echo "install-deps: own (apt-get install -s$missing shows which); nothing was removed" >&2
+    exit 1
+  fi
+elif [ -n "$missing" ]; then
   # shellcheck disable=SC2086
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
 fi
