@@ -287,4 +287,32 @@ Vec2 windowToDesign(float x, float y, int windowW, int windowH, int pixelW, int 
     return View::getInstance()->pixelToDesign(Vec2(x * sx, y * sy));
 }
 
+// What the game is owed after the last frame: the time it measured less the steps the director took for it.
+double FramePacer::owed() const {
+    if (!m_started) return 0;
+    const Director* d = Director::getInstance();
+    const double interval = d->getAnimationInterval();
+    const unsigned long steps = d->getStepCount() - m_stepsBefore;
+    const double owed = m_owedBefore + m_measured - double(steps) * interval;
+    // A frame that measured nothing (its step was for no time), a paused one or a stall's one long step settles
+    // the account.
+    if (m_measured <= 0 || steps == 0 || std::fabs(owed) > interval) return 0;
+    return owed;
+}
+
+double FramePacer::secondsUntilOwed(double now) const {
+    if (!m_started || now < m_last) return 0;
+    const double owedAt = m_last + kOwedShare * Director::getInstance()->getAnimationInterval() - owed();
+    return std::max(0.0, owedAt - now);
+}
+
+double FramePacer::frameTime(double now) {
+    m_owedBefore = owed();
+    m_measured = m_started && now > m_last ? now - m_last : 0.0;
+    m_started = true;
+    m_last = now;
+    m_stepsBefore = Director::getInstance()->getStepCount();
+    return m_measured;
+}
+
 } // namespace eng

@@ -76,6 +76,40 @@ void fitWindowSize(int usableW, int usableH, int shapeW, int shapeH, double shar
 // the window has units (high-DPI screens); the view maps drawable pixels.
 Vec2 windowToDesign(float x, float y, int windowW, int windowH, int pixelW, int pixelH);
 
+// When a host whose frames come from the display runs one of the game's. With fixed-step updating the director
+// steps the game at least once for every frame it runs, so a display faster than the frame interval (a 90, 120 or
+// 144 Hz screen with vsync, a browser's animation frames, a phone's surface) would make the game run that much
+// faster. Such a host asks before each display frame: a frame is owed once the time since the last one ran, with
+// what the game was left owed (the time measured less the steps taken), comes to most of an interval; it then
+// calls Director::mainLoop with frameTime(now). Hosts whose frames are counted, not timed (headless, scripted or
+// steady runs: one frame, one interval), do not pace.
+class FramePacer {
+public:
+    // The share of an interval that makes a frame owed: under one, so that a 60 Hz display whose frames come a
+    // little early still runs every one of them.
+    static constexpr double kOwedShare = 0.75;
+
+    // Whether the display frame at `now` (seconds on a steady clock) is owed: the first always is.
+    bool frameOwed(double now) const { return secondsUntilOwed(now) <= 0; }
+    // Seconds from `now` until a frame is owed (0 once one is): what a host that waits by itself may sleep.
+    double secondsUntilOwed(double now) const;
+    // A frame runs at `now`, right before Director::mainLoop: the seconds since the last one ran, for mainLoop
+    // (0 for the first, and when the clock went back).
+    double frameTime(double now);
+    // The clock starts over (the app comes back after its frames stopped): the next frame is owed and measures
+    // nothing.
+    void restart() { m_started = false; }
+
+private:
+    double owed() const;
+
+    bool m_started = false;
+    double m_last = 0;               // when the last frame ran
+    double m_measured = 0;           // the time it measured
+    double m_owedBefore = 0;         // what the game was owed before it
+    unsigned long m_stepsBefore = 0; // the director's step count before it
+};
+
 class Host {
 public:
     virtual ~Host() = default;

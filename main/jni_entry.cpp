@@ -14,6 +14,7 @@
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
+#include "engine/Host.h"
 #include "engine/NotificationCenter.h"
 #include "engine/System.h"
 #include "engine/Touch.h"
@@ -39,8 +40,7 @@ eng::GlesRenderer* g_renderer = nullptr; // lives as long as the process, like t
 // The finger that links: the first one down. Other fingers are ignored until it lifts or is cancelled; a second
 // touch reaching the board would start a chain over the one being drawn.
 std::unique_ptr<eng::Touch> g_touch;
-double g_lastFrame = 0;
-bool g_firstFrame = true;
+eng::FramePacer g_pacer;
 
 // What the host has set of what a phone gives.
 bool g_filesFolderSet = false, g_resourcesSet = false, g_languageSet = false;
@@ -116,12 +116,13 @@ void useCurrentContext(int width, int height) {
     eng::Director::getInstance()->setRenderer(g_renderer);
 }
 
-// One frame at `seconds` on a steady clock.
+// The display's frame at `seconds` on a steady clock. A surface view asks for one at the display's rate (90, 120
+// Hz and more on many phones) and then shows whatever its buffer holds: the game's frame runs when one is owed,
+// and otherwise the last picture is drawn again without a step, so the game keeps to the clock at any rate.
 void frameAt(double seconds) {
-    double dt = g_firstFrame ? 0.0 : seconds - g_lastFrame;
-    g_firstFrame = false;
-    g_lastFrame = seconds;
-    eng::Director::getInstance()->mainLoop(dt > 0 ? dt : 0.0);
+    eng::Director* director = eng::Director::getInstance();
+    if (g_pacer.frameOwed(seconds)) director->mainLoop(g_pacer.frameTime(seconds));
+    else director->drawScene();
 }
 
 } // namespace
@@ -244,8 +245,11 @@ JNIEXPORT void JNICALL Java_com_Velmora_engine_EngineRenderer_nativeOnPause(JNIE
     g_app->applicationDidEnterBackground();
 }
 
+// The frames stopped while the app was away: the first one back measures nothing.
 JNIEXPORT void JNICALL Java_com_Velmora_engine_EngineRenderer_nativeOnResume(JNIEnv*, jobject) {
-    if (g_app) g_app->applicationWillEnterForeground();
+    if (!g_app) return;
+    g_pacer.restart();
+    g_app->applicationWillEnterForeground();
 }
 
 // Touches by pointer id, in surface pixels, as the platform reports every finger.

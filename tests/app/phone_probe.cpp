@@ -159,4 +159,12 @@ JNIEXPORT void JNICALL Java_com_Velmora_engine_PhoneProbe_seed(JNIEnv*, jclass, 
     eng::setFixedRandomSeed(true, static_cast<unsigned>(seed));
 }
 
+JNIEXPORT jlong JNICALL Java_com_Velmora_engine_PhoneProbe_steps(JNIEnv*, jclass) {
+    return static_cast<jlong>(eng::Director::getInstance()->getStepCount());
+}
+
+JNIEXPORT jlong JNICALL Java_com_Velmora_engine_PhoneProbe_framesRun(JNIEnv*, jclass) {
+    return static_cast<jlong>(eng::Director::getInstance()->getFrameCount());
+}
+
 } // extern "C"

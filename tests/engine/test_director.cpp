@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 
+#include "engine/Host.h"
 #include "engine/Scheduler.h"
 #include "engine/backend/sdl/SdlRenderer.h"
 
@@ -136,6 +137,69 @@ TEST_F(FixedStepTest, SceneChangeDuringAStepEndsTheFrame) {
     EXPECT_EQ(switcher->calls, 2);
     EXPECT_NE(director->getRunningScene(), old);
     EXPECT_EQ(director->getAccumulator(), 0);
+}
+
+// A host whose frames come from the display, paced by FramePacer on a fake clock: ten seconds of any refresh
+// rate are ten seconds of game, in steps of one interval.
+struct DisplayCase {
+    const char* name;
+    double hertz;
+    double jitter; // each frame comes this share of its period early, the next as late
+    bool everyFrameRuns;
+};
+
+TEST_F(FixedStepTest, APacedHostPlaysInRealTimeAtAnyRefreshRate) {
+    const DisplayCase cases[] = {
+        {"30 Hz: two steps a frame", 30, 0, true},
+        {"60 Hz", 60, 0, true},
+        {"59.94 Hz", 59.94, 0, true},
+        {"60 Hz, frames a fifth of a period early or late", 60, 0.2, true},
+        {"75 Hz", 75, 0, false},
+        {"90 Hz", 90, 0, false},
+        {"120 Hz", 120, 0, false},
+        {"144 Hz", 144, 0, false},
+        {"144 Hz, frames a fifth of a period early or late", 144, 0.2, false},
+        {"240 Hz", 240, 0, false},
+    };
+    const double seconds = 10, start = 1000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame(25 * kInterval); // one long step leaves the accumulator at exactly 0
+        recorder->steps.clear();
+        eng::FramePacer pacer;
+        const long offered = long(seconds * c.hertz);
+        long ran = 0;
+        for (long i = 0; i < offered; ++i) {
+            const double now = start + (i + (i % 2 ? c.jitter : -c.jitter)) / c.hertz;
+            if (!pacer.frameOwed(now)) continue;
+            frame(pacer.frameTime(now));
+            ++ran;
+        }
+        EXPECT_NEAR(double(recorder->steps.size()), seconds * 60, 2);
+        for (float s : recorder->steps) ASSERT_FLOAT_EQ(s, float(kInterval));
+        if (c.everyFrameRuns) {
+            EXPECT_EQ(ran, offered);
+        }
+    }
+}
+
+// A host that waits by itself (a window without vsync) sleeps what the pacer says, in whole milliseconds: one
+// frame and one step for each interval of the clock.
+TEST_F(FixedStepTest, AHostThatSleepsUntilAFrameIsOwedRunsOneAnInterval) {
+    eng::FramePacer pacer;
+    long ran = 0;
+    for (double now = 1000; now < 1010;) {
+        const double wait = pacer.secondsUntilOwed(now);
+        if (wait > 0) {
+            now += std::ceil(wait * 1000) / 1000;
+            continue;
+        }
+        frame(pacer.frameTime(now));
+        ++ran;
+        now += 0.002; // the frame's own work
+    }
+    EXPECT_NEAR(double(recorder->steps.size()), 600, 2);
+    EXPECT_NEAR(double(ran), 600, 2);
 }
 
 TEST_F(EngineTest, ShowAllLetterboxesAndMapsTouchesBack) {

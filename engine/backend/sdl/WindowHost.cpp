@@ -23,6 +23,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -70,8 +71,8 @@ bool managerMakesFullscreen(SDL_Window* window) {
 
 class WindowHost : public Host {
 public:
-    WindowHost(const HostOptions& options, SDL_Window* window, SDL_Renderer* renderer, bool vsync)
-        : m_options(options), m_window(window), m_sdlRenderer(renderer), m_vsync(vsync), m_renderer(renderer) {}
+    WindowHost(const HostOptions& options, SDL_Window* window, SDL_Renderer* renderer)
+        : m_options(options), m_window(window), m_sdlRenderer(renderer), m_renderer(renderer) {}
 
     ~WindowHost() override {
         setMessageBoxHandler(nullptr);
@@ -105,15 +106,21 @@ public:
         d->setRenderer(&m_renderer);
         app.applicationDidFinishLaunching();
 
-        Uint64 last = SDL_GetPerformanceCounter();
         const double freq = double(SDL_GetPerformanceFrequency());
+        auto clock = [freq] { return double(SDL_GetPerformanceCounter()) / freq; };
+        FramePacer pacer;
         while (!m_quit && !d->isEnded() && (m_options.frames < 0 || m_frames < m_options.frames)) {
+            // With vsync on a screen faster than 60 Hz, or with no vsync at all, frames come sooner than the game
+            // is owed them: sleep until it is.
+            const double wait = pacer.secondsUntilOwed(clock());
+            if (wait > 0) {
+                SDL_Delay(Uint32(std::ceil(wait * 1000)));
+                continue;
+            }
             pumpEvents();
             reportTilt();
             beforeFrame();
-            Uint64 now = SDL_GetPerformanceCounter();
-            double dt = double(now - last) / freq;
-            last = now;
+            const double dt = pacer.frameTime(clock());
             record("dt", 0, 0, dt);
             // Written out frame by frame: a session that ends in a crash is still on disk.
             if (m_record) std::fflush(m_record);
@@ -126,7 +133,6 @@ public:
             if (m_options.frames >= 0 && m_frames == m_options.frames && !m_options.screenshot.empty())
                 saveScreenshot(m_options.screenshot);
             m_renderer.present();
-            if (!m_vsync) pace(last, freq);
         }
         // The replay stops after the same frame.
         ScriptEvent quit;
@@ -148,13 +154,6 @@ private:
     void saveScreenshot(const std::string& path) {
         if (m_renderer.saveScreenshot(path.c_str())) std::printf("%s: screenshot saved to %s\n", self(), path.c_str());
         else std::fprintf(stderr, "%s: cannot save the screenshot %s\n", self(), path.c_str());
-    }
-
-    // Without vsync, sleep to about 60 frames a second.
-    void pace(Uint64 frameStart, double freq) {
-        double spent = double(SDL_GetPerformanceCounter() - frameStart) / freq;
-        double wait = 1.0 / 60 - spent;
-        if (wait > 0.001) SDL_Delay(Uint32(wait * 1000));
     }
 
     Vec2 toDesign(int x, int y) {
@@ -343,7 +342,6 @@ private:
     MixerAudioBackend* m_mixer = nullptr; // owned by the audio engine once installed
     SDL_Window* m_window;
     SDL_Renderer* m_sdlRenderer;
-    bool m_vsync;
     SdlRenderer m_renderer;
     Application* m_app = nullptr;
     std::unique_ptr<Touch> m_touch;
@@ -406,19 +404,15 @@ std::unique_ptr<Host> createWindowHost(const HostOptions& options, std::string& 
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    bool vsync = true;
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) {
-        vsync = false;
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         error = SDL_GetError();
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
-    return std::unique_ptr<Host>(new WindowHost(options, window, renderer, vsync));
+    return std::unique_ptr<Host>(new WindowHost(options, window, renderer));
 }
 
 } // namespace eng

@@ -102,16 +102,12 @@ private:
     EM_BOOL frame(double millis) {
         const double started = emscripten_get_now();
         Director* d = Director::getInstance();
-        const double interval = d->getAnimationInterval();
-        // The first frame, and the first after the page was hidden, measure nothing.
-        double dt = m_lastMillis < 0 ? 0.0 : (millis - m_lastMillis) / 1000.0;
-        // Many screens refresh 90, 120 or 144 times a second, and the director steps the game at least once for
-        // each frame drawn: drawn at every callback, the game would run that much faster. A frame is drawn once
-        // the game is owed most of a step, so it steps in time with the clock (a steady or scripted run draws
-        // every callback: its frames are counted, not timed).
+        // Many screens refresh 90, 120 or 144 times a second: a frame runs only when the game is owed one (a
+        // steady or scripted run runs every callback: its frames are counted, not timed).
         const bool timed = !m_steady && m_options.script.empty();
-        if (timed && dt > 0 && m_owed + dt < 0.75 * interval) return EM_TRUE;
-        m_lastMillis = millis;
+        if (timed && !m_pacer.frameOwed(millis / 1000.0)) return EM_TRUE;
+        // The first frame, and the first after the page was hidden, measure nothing.
+        double dt = m_pacer.frameTime(millis / 1000.0);
         followCanvasSize();
         std::vector<std::string> shots;
         if (m_steady) dt = d->getAnimationInterval();
@@ -119,13 +115,7 @@ private:
         if (m_tilt) accelerate(m_tilt->x, m_tilt->y, 0);
         reportKeyTilt();
         beforeFrame();
-        const unsigned long stepsBefore = d->getStepCount();
         d->mainLoop(dt > 0 ? dt : 0.0);
-        // What the game is owed now, as the director's own count keeps it; a pause, a stall's one long step or a
-        // first frame settles it.
-        const unsigned long steps = d->getStepCount() - stepsBefore;
-        m_owed += dt - double(steps) * interval;
-        if (dt <= 0 || steps == 0 || m_owed > interval || m_owed < -interval) m_owed = 0;
         ++m_frames;
         for (const std::string& name : shots) web_host_screenshot(name.c_str());
         if (m_afterFrame) m_afterFrame();
@@ -323,7 +313,7 @@ private:
             m_app->applicationDidEnterBackground();
             keepStore();
         } else {
-            m_lastMillis = -1;
+            m_pacer.restart();
             m_app->applicationWillEnterForeground();
         }
     }
@@ -389,8 +379,7 @@ private:
     GlesRenderer* m_renderer = nullptr; // lives as long as the page
     int m_pixelW = 0, m_pixelH = 0;
     double m_cssW = 1, m_cssH = 1;
-    double m_lastMillis = -1; // the last drawn frame's time
-    double m_owed = 0;        // seconds measured that the game has not stepped yet (below zero: stepped ahead)
+    FramePacer m_pacer;
     long m_frames = 0;
     bool m_quit = false;
     bool m_inBackground = false;

@@ -22,7 +22,7 @@ public final class PhoneHost {
     private final EngineRenderer engine = new EngineRenderer();
     private final File archive;
     private final File scratch;
-    private long frame = 0;
+    private double clock = 0; // the display's time, in seconds
 
     private PhoneHost(File archive) throws IOException {
         this.archive = archive;
@@ -45,6 +45,7 @@ public final class PhoneHost {
             case "no-setup": host.noSetup(); break;
             case "load-failed": host.loadFailed(); break;
             case "foreground": host.foreground(); break;
+            case "fast-display": host.fastDisplay(); break;
             default: throw new IllegalArgumentException("no scenario " + args[3]);
             }
             check(Arrays.equals(cwdBefore, listing(cwd)), "the working directory was left as it was");
@@ -226,6 +227,21 @@ public final class PhoneHost {
         check(!EngineSound.files().contains("missing"), "every file the host played it had: " + EngineSound.files());
     }
 
+    // The surface view asks for a frame at every refresh of the display; on a display faster than the game's 60
+    // frames a second the game still plays in real time: one step for each 1/60 s of the clock.
+    private void fastDisplay() throws IOException {
+        start("en");
+        frames(60);
+        for (int hertz : new int[] {60, 90, 120, 144}) {
+            long steps = PhoneProbe.steps(), ran = PhoneProbe.framesRun();
+            for (int i = 0; i < 3 * hertz; ++i) frameAt(clock += 1.0 / hertz);
+            steps = PhoneProbe.steps() - steps;
+            ran = PhoneProbe.framesRun() - ran;
+            check(Math.abs(steps - 180) <= 2, hertz + " Hz: " + steps + " steps in 3 s, not 180");
+            if (hertz == 60) check(ran == 180, "at 60 Hz every frame runs: " + ran + " of 180");
+        }
+    }
+
     // --- the host's part ----------------------------------------------------------------------------------------
 
     private void start(String language) throws IOException {
@@ -261,7 +277,11 @@ public final class PhoneHost {
     }
 
     private void frames(int n) {
-        for (int i = 0; i < n; ++i) engine.nativeRenderFrame(Math.round(++frame * 1e9 / 60));
+        for (int i = 0; i < n; ++i) frameAt(clock += 1.0 / 60);
+    }
+
+    private void frameAt(double seconds) {
+        engine.nativeRenderFrame(Math.round(seconds * 1e9));
     }
 
     private void waitFor(BooleanSupplier condition, int most, String what) {

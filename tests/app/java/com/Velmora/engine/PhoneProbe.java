@@ -17,4 +17,7 @@ final class PhoneProbe {
     static native String languageFolder();
     static native String writablePath();
     static native void seed(int seed);
+    // The director's count of the game's steps and of the frames it ran.
+    static native long steps();
+    static native long framesRun();
 }
