@@ -45,6 +45,7 @@ ARM64_PACKAGES="
 g++-aarch64-linux-gnu qemu-user
 libbox2d-dev:arm64 libsqlcipher0:arm64 libtinyxml2-dev:arm64 zlib1g-dev:arm64 libminizip-dev:arm64
 libsdl2-dev:arm64 libsdl2-image-dev:arm64 libsdl2-mixer-dev:arm64 libsdl2-ttf-dev:arm64 libjack-jackd2-dev:arm64
+libx11-dev:arm64
 libgles-dev:arm64 libegl-dev:arm64
 libgtest-dev:arm64 libgmock-dev:arm64
 "

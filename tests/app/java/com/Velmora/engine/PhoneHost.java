@@ -202,7 +202,7 @@ public final class PhoneHost {
               "one message box through the host: " + EngineRenderer.messageBoxes);
     }
 
-    // The music comes back with the app as the sound setting says: audible with the sound on, also when the
+    // The music comes back with the app as the sound button left it: audible with the sound on, also when the
     // platform stopped its player meanwhile; silent with the sound off.
     private void foreground() throws IOException {
         start("en");
