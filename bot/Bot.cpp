@@ -22,6 +22,8 @@ constexpr double kSettleTime = 1.0;
 // Frames the finger may spend on its way to one bird before the player gives up on the chain.
 constexpr int kPatienceJumping = 3;
 constexpr int kPatienceSliding = 40;
+// Frames the finger rests on the next bird without the line reaching it before the player sees it will not.
+constexpr int kNoticeFrames = 8;
 constexpr double kLookAgain = 0.1;
 constexpr double kRefusedTime = 3.0;
 // A pile is at rest with this many birds still moving, and a board without a chain for this long (beyond the
@@ -72,8 +74,10 @@ std::unique_ptr<Bot> Bot::Create(const std::string& name, uint64_t seed) {
     return std::unique_ptr<Bot>(new Bot(std::move(policy), seed));
 }
 
-Bot::Bot(std::unique_ptr<Policy> policy, uint64_t seed)
-    : m_policy(std::move(policy)), m_style(m_policy->GetStyle()), m_random(seed) {}
+Bot::Bot(std::unique_ptr<Policy> policy, uint64_t seed) : m_policy(std::move(policy)), m_random(seed) {
+    m_style = m_policy->Draw(m_random);
+    m_reach = m_style.reach;
+}
 
 Bot::~Bot() = default;
 
@@ -174,8 +178,15 @@ std::vector<int> Bot::Usable(const ScreenSeen& screen) const {
 }
 
 void Bot::StartChain(const ScreenSeen& screen) {
-    const ChainGraph graph(screen.board, Usable(screen), m_style.reach);
-    const std::vector<int> path = m_policy->Choose(graph, screen.board, m_random);
+    const std::vector<int> usable = Usable(screen);
+    ChainGraph graph(screen.board, usable, m_reach);
+    std::vector<int> path = m_policy->Choose(graph, screen.board, m_random);
+    // No chain within the reach it trusts: a learning player tries birds a little farther apart, and the line
+    // shows whether the game takes them.
+    if (path.size() < 3 && m_reach.learning()) {
+        graph = ChainGraph(screen.board, usable, m_reach.Bolder());
+        path = m_policy->Choose(graph, screen.board, m_random);
+    }
     if (path.size() < 3) {
         Unstick(screen);
         // Look again a little later; a board does not change much in one frame.
@@ -186,6 +197,7 @@ void Bot::StartChain(const ScreenSeen& screen) {
     m_plan = graph.ids(path);
     m_next = 1;
     m_misses = 0;
+    m_onTarget = 0;
     m_liftAt = m_plan.size();
     if (m_style.slipChance > 0 && m_random.Chance(m_style.slipChance)) m_liftAt = m_plan.size() - 1;
     eng::Vec2 at;
@@ -201,8 +213,15 @@ void Bot::FollowChain(const ScreenSeen& screen) {
         return;
     }
     if (drawn.size() != m_next) {
+        // The line reached the bird: a step this long links.
+        if (drawn.size() == m_next + 1 && drawn.size() >= 2) {
+            const BirdSeen* from = screen.board.Find(drawn[drawn.size() - 2]);
+            const BirdSeen* to = screen.board.Find(drawn.back());
+            if (from && to) m_reach.Saw(to->position - from->position, screen.board.birdRadius, true);
+        }
         m_next = drawn.size();
         m_misses = 0;
+        m_onTarget = 0;
     }
     if (m_next >= m_liftAt) {
         Release(drawn);
@@ -217,6 +236,13 @@ void Bot::FollowChain(const ScreenSeen& screen) {
     }
     const int patience = m_style.fingerSpeed > 0 ? kPatienceSliding : kPatienceJumping;
     if (++m_misses > patience) {
+        Release(drawn);
+        return;
+    }
+    // The finger lies on the bird and the line does not reach it: too far from the chain's end.
+    if ((to - m_at).length() < 1.0f && ++m_onTarget > kNoticeFrames) {
+        const BirdSeen* tail = screen.board.Find(drawn.back());
+        if (tail) m_reach.Saw(target->position - tail->position, screen.board.birdRadius, false);
         Release(drawn);
         return;
     }

@@ -44,6 +44,9 @@ public:
     int ResultsSeen() const { return m_results; }
     int Shakes() const { return m_shakes; }
     int Tilts() const { return m_tilts; }
+    // The player's style for this run, and its sense of reach as it stands now.
+    const Style& GetStyle() const { return m_style; }
+    const ReachSense& Reach() const { return m_reach; }
 
 private:
     Bot(std::unique_ptr<Policy> policy, uint64_t seed);
@@ -65,6 +68,7 @@ private:
 
     std::unique_ptr<Policy> m_policy;
     Style m_style;
+    ReachSense m_reach; // learns while the player plays
     Random m_random;
     int m_rounds = 0;
 
@@ -80,6 +84,7 @@ private:
     size_t m_next = 0;   // the planned bird the finger heads for
     size_t m_liftAt = 0; // the finger lifts after this many birds
     int m_misses = 0;    // frames spent on the way to the bird the finger heads for
+    int m_onTarget = 0;  // frames the finger has rested on that bird
 
     std::map<int, double> m_refused; // birds that would not join a chain, and until when they are left alone
     std::deque<double> m_tilt;       // accelerometer x readings of the next frames

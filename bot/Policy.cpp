@@ -16,7 +16,7 @@ bool BeamBoss(const BoardSeen& board) { return board.IsBossLevel() && board.goal
 // they are what hurts it), and in the other boss levels the one whose beam hurts most.
 class Greedy : public Policy {
 public:
-    Style GetStyle() const override {
+    Style Draw(Random&) override {
         Style s;
         // The longest chain is one of the whole board: the birds still falling are waited for (not when stars
         // must be burst against the clock).
@@ -43,7 +43,7 @@ public:
 // Any chain of three or more: a random bird that begins one, then random neighbours until it stops.
 class RandomChain : public Policy {
 public:
-    Style GetStyle() const override { return Style(); }
+    Style Draw(Random&) override { return Style(); }
     std::vector<int> Choose(const ChainGraph& graph, const BoardSeen&, Random& random) override {
         std::vector<int> starts;
         for (int n = 0; n < graph.size(); ++n)
@@ -71,21 +71,42 @@ public:
     }
 };
 
+// A normal deviate (Box-Muller) from the bot's own source.
+double Normal(Random& random) {
+    const double u = std::max(random.Uniform(), 1e-12), v = random.Uniform();
+    return std::sqrt(-2 * std::log(u)) * std::cos(6.283185307179586 * v);
+}
+
 // A casual player: notices a group (bigger groups and, where stars are the goal, groups at a star catch the
-// eye), follows it from bird to nearest bird, and usually stops after three to six.
+// eye), follows it from bird to nearest bird, and stops after a few birds. Each run is another player, drawn
+// from a population (the figures and why: docs/playtest/README.md):
+// - reaction: the player's own typical pause between chains is log-normal, median 0.85 s, sigma 0.3 (most
+//   players 0.5 to 1.4 s), kept within 0.45 to 1.8 s; each pause is 75 to 125 % of it;
+// - finger speed: 600 to 1300 points a second (a drag across a third of the screen in 0.2 to 0.35 s);
+// - chain-length taste: past the three birds a chain needs, the player goes on bird by bird with a fixed
+//   chance, for 1 to 3.5 more birds on average (chains of 4 to 6.5 birds), at most twelve; bigger groups
+//   catch the eye by their size to the power 1 to 2;
+// - slips: 2 to 10 % of chains are let go one bird early;
+// - reach: it starts at birds whose centres are 2.0 to 2.3 radii apart (birds that touch) and learns the
+//   rest from the chain line, trying 0.1 to 0.4 radii beyond the longest step it has seen;
+// - patience with a stuck board: 1 to 3 s of a calm board without a chain before a shake.
 class Human : public Policy {
 public:
-    Style GetStyle() const override {
+    Style Draw(Random& random) override {
         Style s;
-        s.reactionMin = 0.6;
-        s.reactionMax = 1.2;
-        s.fingerSpeed = 900;
-        s.slipChance = 0.06;
+        const double reaction = std::min(1.8, std::max(0.45, 0.85 * std::exp(0.3 * Normal(random))));
+        s.reactionMin = 0.75 * reaction;
+        s.reactionMax = 1.25 * reaction;
+        s.fingerSpeed = random.Uniform(600, 1300);
+        const double extra = random.Uniform(1.0, 3.5);
+        m_goOn = extra / (1 + extra);
+        m_groupTaste = random.Uniform(1.0, 2.0);
+        s.slipChance = random.Uniform(0.02, 0.10);
+        s.reach = ReachSense::Learning(float(random.Uniform(2.0, 2.3)), float(random.Uniform(0.1, 0.4)));
+        s.stuckWait = random.Uniform(1.0, 3.0);
         s.calmSpeed = 60;
-        s.stuckWait = 2.0;
         s.cardDelayMin = 0.8;
         s.cardDelayMax = 1.6;
-        s.reach = Reach::Touching;
         return s;
     }
 
@@ -97,7 +118,7 @@ public:
         for (int start = 0; start < graph.size(); ++start) {
             std::vector<int> path = Follow(graph, start);
             if (path.size() < 3) continue;
-            double w = std::pow(double(path.size()), 1.5);
+            double w = std::pow(double(path.size()), m_groupTaste);
             if (stars) w *= 1 + 4 * StarsIn(graph, path);
             seen.push_back(std::move(path));
             weight.push_back(w);
@@ -109,9 +130,8 @@ public:
         while (k + 1 < seen.size() && pick >= weight[k]) pick -= weight[k++];
         std::vector<int> path = seen[k];
 
-        // Mostly three to six birds, now and then more.
-        static const int kLengths[] = {3, 3, 4, 4, 4, 5, 5, 6, 6, 7, 8, 10};
-        size_t length = size_t(kLengths[random.Below(int(sizeof kLengths / sizeof kLengths[0]))]);
+        size_t length = 3;
+        while (length < 12 && random.Chance(m_goOn)) ++length;
         if (stars) {
             // A star on the way is what the player is after: the chain goes on to it.
             for (size_t i = length; i < path.size(); ++i)
@@ -122,6 +142,9 @@ public:
     }
 
 private:
+    double m_goOn = 0.5;       // the chance of one more bird past three
+    double m_groupTaste = 1.5; // how much a bigger group catches the eye
+
     static std::vector<int> Follow(const ChainGraph& graph, int start) {
         std::vector<int> path{start};
         std::vector<char> used(size_t(graph.size()), 0);

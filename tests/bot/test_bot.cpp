@@ -49,7 +49,7 @@ public:
         m_chain.clear();
     }
     std::vector<int> lengths; // of every chain released
-    int links = 0, faults = 0;
+    int links = 0, faults = 0, longLinks = 0;
 
 private:
     void Look() {
@@ -65,6 +65,8 @@ private:
             const b2Vec2 from = fromTail ? m_then[chain[i - 1]] : chain[i - 1]->getBody()->GetPosition();
             const b2Vec2 to = fromTail ? m_then[chain[i]] : chain[i]->getBody()->GetPosition();
             if (b2Distance(from, to) > 5.0f) ++faults;
+            // Birds of radius 1.5 m that touch stand 3 m apart; a player who reaches farther has learnt to.
+            if (b2Distance(from, to) > 3.3f) ++longLinks;
         }
         if (!chain.empty() && (m_chain.empty() || chain.back() != m_chain.back())) {
             m_then.clear();
@@ -96,7 +98,8 @@ struct Game {
     std::string board;  // the board on the frame before the level's result screen
     std::vector<bot::Bot::Chain> chains;
     std::vector<int> released; // chain lengths the referee saw
-    int links = 0, faults = 0;
+    int links = 0, faults = 0, longLinks = 0;
+    float reachStart = 0, reachEnd = 0; // the bot's reach on a slant, in radii, at the start and the end
     long frames = 0;
     bool sheetDecoded = false; // the pixels of the birds' sheet
     uint32_t helpSeen = 0;     // the first-time help the store holds as shown when the level ended
@@ -125,6 +128,7 @@ Game Play(const std::string& name, int level, unsigned seed, int shotEvery = 0, 
         EXPECT_NE(player, nullptr) << name;
         if (!player) return game;
         player->SetRounds(1);
+        game.reachStart = player->Reach().Along(eng::Vec2(1, 1));
         ChainReferee referee;
         host.setBeforeFrame([&] {
             if (BubbleManager* m = GameRun::Board()) game.board = Describe(m);
@@ -145,6 +149,8 @@ Game Play(const std::string& name, int level, unsigned seed, int shotEvery = 0, 
         game.released = referee.lengths;
         game.links = referee.links;
         game.faults = referee.faults;
+        game.longLinks = referee.longLinks;
+        game.reachEnd = player->Reach().Along(eng::Vec2(1, 1));
         game.report = LevelReportJson();
         const eng::Texture2D* sheet = eng::TextureCache::getInstance()->textureForKey("plumtarn.png");
         game.sheetDecoded = sheet && sheet->isDecoded();
@@ -170,6 +176,7 @@ TEST(Bot, UnknownNamesMakeNoBot) {
 // Greedy and random draw exactly the chain they planned, three birds or more; the human player's chains are
 // the start of what it planned, a bird short when it slipped. Each one holds to the board's rules.
 TEST(Bot, EveryBotDrawsOnlyChainsAFingerMay) {
+    int humanLongLinks = 0;
     for (const std::string& name : bot::PolicyNames()) {
         for (int level : {1, 10}) {
             SCOPED_TRACE(name + " on level " + std::to_string(level));
@@ -196,12 +203,82 @@ TEST(Bot, EveryBotDrawsOnlyChainsAFingerMay) {
             }
             if (name != "human") {
                 EXPECT_EQ(slips, 0);
+            } else {
+                // It starts at birds that touch and learns from the line how far the game links.
+                EXPECT_GT(game.reachEnd, game.reachStart);
+                humanLongLinks += game.longLinks;
             }
             EXPECT_LE(interrupted * 10, int(game.chains.size())) << "the pile changed under the finger too often";
             EXPECT_EQ(Field(game.report, "chains"), bursts);
             EXPECT_EQ(int(game.released.size()), int(game.chains.size())) << "every release went through the game";
         }
     }
+    EXPECT_GT(humanLongLinks, 0) << "the human never reached past birds that touch";
+}
+
+// The human bot is a population: each seed draws another player, always the same one for the same seed, within
+// the stated ranges and spread across them; the other bots are one player each.
+TEST(Bot, EachSeedIsAnotherHumanFromThePopulation) {
+    double reactionLow = 9, reactionHigh = 0, fingerLow = 1e9, fingerHigh = 0, slipLow = 1, slipHigh = 0;
+    for (uint64_t seed = 1; seed <= 300; ++seed) {
+        const bot::Style s = bot::Bot::Create("human", seed)->GetStyle();
+        const bot::Style again = bot::Bot::Create("human", seed)->GetStyle();
+        EXPECT_EQ(s.reactionMin, again.reactionMin);
+        EXPECT_EQ(s.fingerSpeed, again.fingerSpeed);
+        const double reaction = s.reactionMin / 0.75;
+        EXPECT_NEAR(s.reactionMax / 1.25, reaction, 1e-9);
+        EXPECT_GE(reaction, 0.45);
+        EXPECT_LE(reaction, 1.8);
+        EXPECT_GE(s.fingerSpeed, 600);
+        EXPECT_LE(s.fingerSpeed, 1300);
+        EXPECT_GE(s.slipChance, 0.02);
+        EXPECT_LE(s.slipChance, 0.10);
+        EXPECT_TRUE(s.reach.learning());
+        const float start = s.reach.Along(eng::Vec2(1, 0));
+        EXPECT_GE(start, 2.1f); // 2.0 to 2.3, and 0.1 to 0.4 beyond
+        EXPECT_LE(start, 2.7f);
+        reactionLow = std::min(reactionLow, reaction), reactionHigh = std::max(reactionHigh, reaction);
+        fingerLow = std::min(fingerLow, s.fingerSpeed), fingerHigh = std::max(fingerHigh, s.fingerSpeed);
+        slipLow = std::min(slipLow, s.slipChance), slipHigh = std::max(slipHigh, s.slipChance);
+    }
+    EXPECT_LT(reactionLow, 0.6);
+    EXPECT_GT(reactionHigh, 1.3);
+    EXPECT_LT(fingerLow, 650);
+    EXPECT_GT(fingerHigh, 1250);
+    EXPECT_LT(slipLow, 0.025);
+    EXPECT_GT(slipHigh, 0.095);
+    for (const char* name : {"greedy", "random"}) {
+        const bot::Style a = bot::Bot::Create(name, 1)->GetStyle(), b = bot::Bot::Create(name, 2)->GetStyle();
+        EXPECT_EQ(a.reactionMin, b.reactionMin) << name;
+        EXPECT_FALSE(a.reach.learning()) << name;
+    }
+}
+
+// What the chain line shows is what the player's reach becomes, by direction: a step seen linked is within
+// reach (and a little beyond it), a step seen refused is not, and a refusal shorter than a step seen linked was
+// the pile moving, not the reach.
+TEST(Bot, TheReachIsLearntFromTheLine) {
+    const float r = 48;
+    bot::ReachSense sense = bot::ReachSense::Learning(2.1f, 0.2f);
+    const eng::Vec2 straight(1, 0), slant(1, 1);
+    EXPECT_FLOAT_EQ(sense.Along(straight), 2.3f);
+    EXPECT_FLOAT_EQ(sense.Along(slant), 2.3f);
+    sense.Saw(eng::Vec2(2.1f * r, 2.1f * r), r, true); // 2.97 radii on the diagonal
+    EXPECT_NEAR(sense.Along(slant), 2.97f + 0.2f, 1e-3);
+    EXPECT_FLOAT_EQ(sense.Along(straight), 2.3f) << "a slanting step teaches nothing about a straight one";
+    sense.Saw(eng::Vec2(0, -2.25f * r), r, false);
+    EXPECT_FLOAT_EQ(sense.Along(straight), 2.2f) << "inside the refused step";
+    sense.Saw(eng::Vec2(2.4f * r, 0), r, true);
+    EXPECT_NEAR(sense.Along(straight), 2.6f, 1e-4) << "the refusal was the pile moving";
+    sense.Saw(eng::Vec2(2.4f * r, 2.4f * r), r, true);
+    EXPECT_FLOAT_EQ(sense.Along(slant), 3.4f) << "no player tries farther than the game ever links";
+
+    BirdSeen a, b;
+    b.position = eng::Vec2(2.7f * r, 0);
+    EXPECT_FALSE(sense.Near(a, b, r));
+    EXPECT_FALSE(bot::ReachSense::Full().Near(a, b, r)) << "straight across the game links 2.4 radii at most";
+    b.position = eng::Vec2(2.2f * r, 2.2f * r);
+    EXPECT_TRUE(bot::ReachSense::Full().Near(a, b, r));
 }
 
 // The bot draws from its own seeded source, never from the game's: the same seed gives the same game frame
