@@ -10,9 +10,10 @@ one after another in one process), and the batches in parallel over the machine'
   winrate.png       win rate per level per bot
   time_to_win.png   median time to win per level per bot
   score_spread.png  score per level and bot: range, middle half and median
-A run that reaches --cap seconds of play without a result counts as "unfinished" (not won).
+A run that reaches --cap seconds of play without a result counts as "unfinished" (not won). Seeds come from the
+held-out reporting set unless --seed-set tuning is given; the summary says which.
 
-  tools/playtest.py --out lab                       # every level, the three bots, the default seeds
+  tools/playtest.py --out lab                       # every level, the three bots, the default (reporting) seeds
   tools/playtest.py --out lab --seeds 20 --bots greedy,human -j 8
   tools/playtest.py --out lab --resources my_levels   # my_levels/Data/level.csv (and star layouts)
 """
@@ -35,6 +36,11 @@ GOALS = {1: "free birds", 2: "stars", 3: "free birds, timed", 4: "stars, timed",
 COLUMNS = ["level", "goal_type", "bot", "seed", "result", "score", "time_played", "chains", "longest_chain",
            "birds_at_end", "boss_hp_left"]
 DEFAULT_SEEDS = 10
+# The levels are tuned on one set of seeds and their figures reported on another that no tuning ever read, so
+# that the published figures hold for players the levels were not fitted to (each human seed is another player).
+SEED_SETS = {"tuning": (1, 100000), "reporting": (100001, 200000)}
+# The seeds the balancer tuned the shipped levels on, as it wrote them down.
+BALANCE_FILE = os.path.join(ROOT, "tools", "levels", "overrides.json")
 BATCH_MOST = 100  # runs one game process plays at most
 MAX_LEVEL = 50  # the game's progress record holds fifty levels
 
@@ -85,6 +91,57 @@ def parse_levels(wanted, available):
     if missing:
         raise SystemExit("playtest: levels %s are not in the table" % missing)
     return sorted(chosen)
+
+
+# ---------------------------------------------------------------- seeds
+
+def seed_set_of(seeds):
+    """The name of the set that holds every one of these seeds, or None."""
+    for name, (low, high) in SEED_SETS.items():
+        if all(low <= s <= high for s in seeds):
+            return name
+    return None
+
+
+def seed_problems(sets=None, tuned=None, reported=None):
+    """What is wrong with the seeds: the tuning and reporting sets overlap, seeds tuned on are not tuning seeds,
+    or seeds reported on were tuned on. A list of sentences, empty when all is well."""
+    sets = sets or SEED_SETS
+    out = []
+    (t0, t1), (r0, r1) = sets["tuning"], sets["reporting"]
+    if t0 <= r1 and r0 <= t1:
+        out.append("the tuning seeds %d-%d and the reporting seeds %d-%d overlap" % (t0, t1, r0, r1))
+    tuned = sorted(set(tuned or []))
+    stray = [s for s in tuned if not t0 <= s <= t1]
+    if stray:
+        out.append("seeds %s were tuned on but are not tuning seeds" % compact(stray))
+    both = sorted(set(tuned) & set(reported or []))
+    if both:
+        out.append("seeds %s are reported on but were tuned on" % compact(both))
+    return out
+
+
+def tuned_seeds(path=BALANCE_FILE):
+    """The seeds the balancer wrote down that it tuned on (none when the levels were never balanced)."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            low, high = json.load(f).get("tuning_seeds", [0, -1])
+    except (OSError, ValueError, TypeError):
+        return []
+    return list(range(int(low), int(high) + 1))
+
+
+def compact(seeds):
+    """1-3,7 for [1, 2, 3, 7]."""
+    parts, seeds = [], sorted(seeds)
+    i = 0
+    while i < len(seeds):
+        j = i
+        while j + 1 < len(seeds) and seeds[j + 1] == seeds[j] + 1:
+            j += 1
+        parts.append(str(seeds[i]) if i == j else "%d-%d" % (seeds[i], seeds[j]))
+        i = j + 1
+    return ",".join(parts)
 
 
 # ---------------------------------------------------------------- running
@@ -266,10 +323,15 @@ def write_csv(path, rows):
 
 def write_summary(path, t, rows, seeds, failures, wall, workers, charts, source, command):
     lines = ["# Play-testing lab", "", "Made with `%s`." % command, ""]
-    lines.append("%d runs: levels %d-%d, bots %s, %d seeds each (%s); %s of wall time on %d parallel processes."
-                 % (len(rows), t.levels[0], t.levels[-1], ", ".join(t.bots), len(seeds),
-                    "seeds %d-%d" % (seeds[0], seeds[-1]) if len(seeds) > 1 else "seed %d" % seeds[0],
-                    clock(wall), workers))
+    lines.append("%d runs: levels %d-%d, bots %s, %d seeds each (seeds %s); %s of wall time on %d parallel "
+                 "processes." % (len(rows), t.levels[0], t.levels[-1], ", ".join(t.bots), len(seeds),
+                                 compact(seeds), clock(wall), workers))
+    which = seed_set_of(seeds)
+    lines.append({"reporting": "Seeds: **reporting seeds**, held out: no tuning of the levels read them (the "
+                               "levels were tuned on seeds %s)." % (compact(tuned_seeds()) or "none yet"),
+                  "tuning": "Seeds: **tuning seeds**, the ones the levels are fitted to: these figures say how "
+                            "well the fit went, not how the levels play for others."}.get(
+        which, "Seeds: from both the tuning and the reporting set."))
     lines.append("Level table: %s." % source)
     if failures:
         lines.append("**%d runs failed** (see the messages of the lab); they are left out." % failures)
@@ -431,7 +493,9 @@ def main(argv=None):
     p.add_argument("--bots", default=",".join(BOTS), help="comma-separated bots (default: %(default)s)")
     p.add_argument("--levels", help="levels to play, e.g. 1-10,15 (default: every level of the table)")
     p.add_argument("--seeds", type=int, default=DEFAULT_SEEDS, help="seeds per level and bot (default: %(default)s)")
-    p.add_argument("--first-seed", type=int, default=1, help="the first seed (default: %(default)s)")
+    p.add_argument("--seed-set", choices=sorted(SEED_SETS), default="reporting",
+                   help="play the held-out reporting seeds or the tuning seeds (default: %(default)s)")
+    p.add_argument("--first-seed", type=int, help="the first seed (default: the first of the seed set)")
     p.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2,
                    help="parallel game processes (default: the number of cores, %(default)s)")
     p.add_argument("--cap", type=float, default=600, help="seconds of play after which a run counts as "
@@ -450,7 +514,14 @@ def main(argv=None):
     resources = os.path.abspath(a.resources) if a.resources else None
     goals = read_levels(resources or os.path.join(ROOT, "resources"))
     levels = parse_levels(a.levels, goals)
-    seeds = list(range(a.first_seed, a.first_seed + a.seeds))
+    low, high = SEED_SETS[a.seed_set]
+    first = low if a.first_seed is None else a.first_seed
+    seeds = list(range(first, first + a.seeds))
+    if seeds[0] < low or seeds[-1] > high:
+        raise SystemExit("playtest: seeds %s are not all %s seeds (%d-%d)" % (compact(seeds), a.seed_set, low, high))
+    problems = seed_problems(tuned=tuned_seeds(), reported=seeds if a.seed_set == "reporting" else [])
+    if problems:
+        raise SystemExit("playtest: " + "; ".join(problems))
     os.makedirs(a.out, exist_ok=True)
 
     jobs = [(lv, b, s) for lv in levels for b in bots for s in seeds]

@@ -21,7 +21,8 @@ RESULTS = {"won", "lost", "unfinished"}
 
 def check(rows, out):
     problems = []
-    expected = {(lv, bot, seed) for lv in LEVELS for bot in playtest.BOTS for seed in range(1, SEEDS + 1)}
+    first = playtest.SEED_SETS["reporting"][0]
+    expected = {(lv, bot, seed) for lv in LEVELS for bot in playtest.BOTS for seed in range(first, first + SEEDS)}
     seen = set()
     for i, r in enumerate(rows):
         where = "row %d" % (i + 2)
@@ -51,6 +52,8 @@ def check(rows, out):
         problems.append("greedy did not win level 1 with every seed: %r" % greedy_first)
     with open(os.path.join(out, "summary.md"), encoding="utf-8") as f:
         summary = f.read()
+    if "**reporting seeds**, held out" not in summary:
+        problems.append("the summary does not say its seeds are the held-out ones")
     for lv in LEVELS:
         if "\n| %d | " % lv not in summary:
             problems.append("the summary has no row for level %d" % lv)
