@@ -9,7 +9,11 @@ line names the columns, rows keyed by their first cell) and checks:
   (capacity measured on 640 x 1136: 40 birds ~740 px, 60 ~1000 px, 70+ leaves the screen);
 - star cells inside the funnel, at least 3 columns or 3 rows apart, colours the level
   can spawn, low enough for the first drop to bury them, with a channel for falling birds;
-- difficulty: colours never jump by more than one from one level to the next.
+- difficulty: colours never jump by more than one from one level to the next;
+- distinct levels: no two levels are the same level, every star level has a layout of its own (no two layouts
+  put their stars in the same cells), and no later level is an easier copy of an earlier one (the same kind of
+  level, none of its levers harder);
+- the target curve (tools/levels/targets.csv) names every level, with bosses as peaks of difficulty.
 Exit status 0 when everything passes.
 """
 import math
@@ -136,6 +140,80 @@ def load_layouts():
     return layouts
 
 
+# How each lever of a level row makes it harder: +1 the bigger the harder, -1 the smaller the harder.
+LEVERS = {"bubbles": 1, "bubble_base": 1, "interval": -1, "add_count": 1, "min_add": 1, "max_add": 1,
+          "overflow": -1, "collect": 1, "dead_sec": -1, "hp": 1}
+
+
+def kind_of(L, layouts):
+    """What makes two levels the same kind of level: the goal, the spawning, whether a burst brings back as many
+    birds as it took, and where the stars stand (their cells, not their colours)."""
+    cells = None
+    if L["check_func"] in (2, 4, 8):
+        cells = tuple(sorted((col, row) for _, col, row in layouts.get(L["star_level"], [])))
+    return (L["check_func"], L["init_func"], L["min_add"] == L["max_add"] == 0, cells)
+
+
+def copies(levels, layouts):
+    """Pairs of levels that break distinctness, as sentences: the same level twice, two star levels on one
+    layout, a later level that is an easier copy of an earlier one."""
+    out = []
+    for i, a in enumerate(levels):
+        for b in levels[i + 1:]:
+            if kind_of(a, layouts) != kind_of(b, layouts):
+                continue
+            harder = [c for c, d in LEVERS.items() if d * (b[c] - a[c]) > 0]
+            if all(a[c] == b[c] for c in LEVERS):
+                out.append("levels %d and %d are the same level" % (a["id"], b["id"]))
+            elif not harder:
+                easier = [c for c, d in LEVERS.items() if d * (b[c] - a[c]) < 0]
+                out.append("level %d is an easier copy of level %d (%s)"
+                           % (b["id"], a["id"], ", ".join("%s %s -> %s" % (c, a[c], b[c]) for c in easier)))
+    stars = [L for L in levels if L["check_func"] in (2, 4)]
+    for L in stars:
+        if L["star_level"] != L["id"]:
+            out.append("level %d: a star level on layout %d, not its own" % (L["id"], L["star_level"]))
+    cells = {}
+    for sid, c in sorted(layouts.items()):
+        key = tuple(sorted((col, row) for _, col, row in c))
+        if key in cells:
+            out.append("star layouts %d and %d put their stars in the same cells" % (cells[key], sid))
+        cells.setdefault(key, sid)
+    return out
+
+
+def read_targets(path, levels):
+    """The target curve: level -> human win rate (per cent). Checks it names every level and makes every boss a
+    peak of difficulty (a target below both neighbours')."""
+    if not os.path.exists(path):
+        err("%s is missing" % path)
+        return {}
+    targets = {}
+    with open(path, encoding="utf-8") as f:
+        lines = [ln.rstrip("\n") for ln in f if ln.strip() and not ln.startswith("#")]
+    head = lines[0].split(",")
+    for ln in lines[1:]:
+        cells = dict(zip(head, ln.split(",")))
+        try:
+            targets[int(cells["level"])] = float(cells["target"])
+        except (KeyError, ValueError):
+            err("%s: bad row %r" % (os.path.basename(path), ln))
+    ids = [L["id"] for L in levels]
+    if sorted(targets) != ids:
+        err("%s: levels %s, want %d-%d" % (os.path.basename(path), sorted(targets), ids[0], ids[-1]))
+    for L in levels:
+        lv = L["id"]
+        if 5 <= L["check_func"] <= 9 and lv in targets:
+            near = [targets[n] for n in (lv - 1, lv + 1) if n in targets]
+            if not all(targets[lv] < n for n in near):
+                err("%s: boss %d (%.0f %%) is not below both neighbours %s"
+                    % (os.path.basename(path), lv, targets[lv], near))
+    return targets
+
+
+TARGETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "levels", "targets.csv")
+
+
 def main():
     layouts = load_layouts()
     ncol, names, rows = read_table(os.path.join(DATA, "level.csv"))
@@ -216,6 +294,9 @@ def main():
     for L in levels:
         if 5 <= L["check_func"] <= 9 and L["id"] % 10:
             err("level %d: boss outside a chapter end" % L["id"])
+    for msg in copies(levels, layouts):
+        err(msg)
+    read_targets(TARGETS, levels)
     used = set(L["star_level"] for L in levels if L["check_func"] in (2, 4, 8))
     for sid in STAR_IDS:
         if sid not in used:
