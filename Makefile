@@ -11,13 +11,14 @@ ARGS       ?=
 PREFIX     ?= /usr/local
 PY         ?= /usr/bin/python3
 PLAYTEST   ?= $(BUILD)/playtest
+BALANCE    ?= $(BUILD)/balance
 
 STAR_SEEDS ?= 20
 FUZZ_SECONDS ?= 300
 SOAK_ROUNDS ?= 4
 
 .PHONY: all deps build play web serve-web bench-web test test-fast asan-build test-asan jni test-arm64 fuzz soak assets \
-  bench playtest star-thresholds format install package deb deb-check screenshots clean
+  bench playtest balance star-thresholds format install package deb deb-check screenshots clean
 
 all: build
 
@@ -140,11 +141,18 @@ playtest: build
 
 # After a re-balance of the levels: the lab plays every level with STAR_SEEDS seeds, and the scores of its wins
 # become the star thresholds (tools/score_spread.csv, then level.csv's two_stars and three_stars, through
-# tools/gen_levels.py --spread); the build then packs them.
+# tools/gen_levels.py --spread); the build then packs them. It plays tuning seeds: the reporting ones stay unread.
 star-thresholds: build
-	$(PY) tools/playtest.py --exe $(BUILD)/plumtarn --out $(PLAYTEST) -j$(JOBS) --seeds $(STAR_SEEDS) --no-charts $(ARGS)
+	$(PY) tools/playtest.py --exe $(BUILD)/plumtarn --out $(PLAYTEST) -j$(JOBS) --seeds $(STAR_SEEDS) --seed-set tuning \
+	  --no-charts $(ARGS)
 	$(PY) tools/gen_levels.py --spread $(PLAYTEST)/playtest.csv
 	cmake --build $(BUILD) -j$(JOBS)
+
+# The balancer: fits every level to the target curve (tools/levels/targets.csv) with the lab in the loop, on
+# tuning seeds; the proposal, a before/after report and its chart go to $(BALANCE). ARGS="--apply" also writes
+# it to tools/levels/overrides.json and resources/Data.
+balance: build
+	$(PY) tools/balance.py --exe $(BUILD)/plumtarn --out $(BALANCE) -j$(JOBS) $(ARGS)
 
 bench: build
 	@for b in $$(find $(BUILD)/bench -maxdepth 2 -type f -name 'bench_*' -perm -u+x | sort); do \

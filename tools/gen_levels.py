@@ -38,9 +38,14 @@ the winning scores), which this script reads; the columns change nothing in play
 the lab plays the same with any thresholds. After a re-balance, `make star-thresholds`
 plays every level in the lab and runs this script with `--spread` on the lab's
 playtest.csv, which rewrites score_spread.csv and then level.csv.
+
+The plan below is the designer's; the balancer (tools/balance.py, `make balance`) fits it to the target curve
+in tools/levels/targets.csv and writes what it moved to tools/levels/overrides.json, which this script applies
+on top of the plan (a level's column set to a value). Delete a level's entry there to go back to the plan.
 """
 import argparse
 import csv
+import json
 import math
 import os
 import sys
@@ -48,6 +53,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gen_common import DATA  # noqa: E402
 
+OVERRIDES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "levels", "overrides.json")
 MAX_BIRDS = 58  # tried on the moving pile: 58 birds settle below the HUD
 MAX_STAR_BIRDS = 51  # the same on a pile with pinned pillars in it
 STAR_IDS = [2, 4, 7, 9, 12, 14, 17, 19, 22, 24, 27, 29, 32, 34, 37, 39, 42, 44, 47, 49]
@@ -183,7 +189,27 @@ def star_scores(entry):
     return two, max(entry[THREE_STARS], two + 10)
 
 
-def level_rows(spread=None):
+def read_overrides(path=OVERRIDES):
+    """level -> {column: value} from the balancer's file; nothing when there is no file."""
+    if not path or not os.path.exists(path):
+        return {}
+    with open(path, encoding="utf-8") as f:
+        levels = json.load(f).get("levels", {})
+    return {int(lv): dict(cols) for lv, cols in levels.items()}
+
+
+def level_rows(overrides=None, spread=None):
+    """The fifty level rows: the plan, then the balancer's overrides on top."""
+    rows = plan_rows(spread)
+    for r in rows:
+        for column, value in (overrides or {}).get(r["id"], {}).items():
+            if column not in COLUMNS or column in ("id", "name", "check_func", "init_func", "star_level"):
+                raise SystemExit("gen_levels: level %d: %r is not a lever" % (r["id"], column))
+            r[column] = ("%.1f" % value) if column == "interval" else int(value)
+    return rows
+
+
+def plan_rows(spread=None):
     spread = spread or {}
     rows = []
     for lv in range(1, 51):
@@ -269,8 +295,8 @@ def main(argv=None):
     p.add_argument("--out", default=DATA, help="folder to write into (default: resources/Data)")
     p.add_argument("--spread", metavar="PLAYTEST_CSV",
                    help="first rewrite tools/score_spread.csv from the lab's playtest.csv (all levels, all bots)")
+    p.add_argument("--overrides", default=OVERRIDES, help="the balancer's overrides (default: %(default)s)")
     a = p.parse_args(argv)
-    os.makedirs(a.out, exist_ok=True)
     if a.spread:
         fresh = spread_from_lab(a.spread)
         missing = [lv for lv in range(1, 51) if lv not in fresh]
@@ -278,16 +304,21 @@ def main(argv=None):
             raise SystemExit("gen_levels: %s has no runs of levels %s" % (a.spread, missing))
         write_spread(fresh, SPREAD)
         print("score_spread.csv: %d levels from %s" % (len(fresh), a.spread))
-    rows = level_rows(read_spread(SPREAD))
-    write_level_csv(rows, a.out)
+    print(write_all(level_rows(read_overrides(a.overrides), read_spread(SPREAD)), a.out))
+
+
+def write_all(rows, out):
+    """level.csv and the star layouts into `out`."""
+    os.makedirs(out, exist_ok=True)
+    write_level_csv(rows, out)
     users = {}
     for r in rows:
         if r["check_func"] in (2, 4, 8):
             users.setdefault(r["star_level"], []).append(r["bubbles"])
     for sid in STAR_IDS:
         ncol = min(users.get(sid, [3]))
-        write_star_csv(sid, star_cells(sid, ncol), a.out)
-    print("level.csv: %d levels; %d star layouts" % (len(rows), len(STAR_IDS)))
+        write_star_csv(sid, star_cells(sid, ncol), out)
+    return "level.csv: %d levels; %d star layouts" % (len(rows), len(STAR_IDS))
 
 
 if __name__ == "__main__":
