@@ -276,12 +276,26 @@ class Table:
         return 5 <= self.goals.get(lv, 0) <= 9
 
 
-def checks(t):
+TARGETS = os.path.join(ROOT, "tools", "levels", "targets.csv")
+
+
+def read_targets(path=TARGETS):
+    """level -> the human win rate (per cent) the level is balanced to; empty when there is no curve."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            lines = [ln.rstrip("\n") for ln in f if ln.strip() and not ln.startswith("#")]
+    except OSError:
+        return {}
+    head = lines[0].split(",")
+    return {int(c["level"]): float(c["target"]) for c in (dict(zip(head, ln.split(","))) for ln in lines[1:])}
+
+
+def checks(t, targets=None):
     """The balance the levels are tuned for, as lines of text."""
     out = []
     if "greedy" in t.bots:
-        weak = [lv for lv in t.levels if (t.win_rate(lv, "greedy") or 0) < 90]
-        out.append("- greedy wins every level in at least 90 %% of its runs: %s"
+        weak = [lv for lv in t.levels if (t.win_rate(lv, "greedy") or 0) < 95]
+        out.append("- greedy wins every level in at least 95 %% of its runs: %s"
                    % ("yes" if not weak else "no, levels %s" % ", ".join(map(str, weak))))
     if "human" in t.bots:
         early = [lv for lv in t.levels if lv <= 5]
@@ -291,19 +305,29 @@ def checks(t):
             out.append("- human wins levels 1-5 in at least 95 %%: %s"
                        % ("yes" if not low else "no, levels %s" % ", ".join(map(str, low))))
         if late:
-            off = [lv for lv in late if not 30 <= t.win_rate(lv, "human") <= 70]
-            out.append("- human wins levels 41-50 in 30-70 %%: %s"
-                       % ("yes" if not off else "no, levels %s" % ", ".join(map(str, off))))
-        cliffs, peaks = [], []
+            off = [lv for lv in late if not 40 <= t.win_rate(lv, "human") <= 60]
+            out.append("- human wins levels 41-50 in 40-60 %%: %s"
+                       % ("yes" if not off else "no, levels %s" % ", ".join(
+                           "%d (%.0f %%)" % (lv, t.win_rate(lv, "human")) for lv in off)))
+        if targets:
+            off = [lv for lv in t.levels if lv in targets and abs(t.win_rate(lv, "human") - targets[lv]) > 10]
+            out.append("- human within 10 points of the target curve (tools/levels/targets.csv) on every level: %s"
+                       % ("yes" if not off else "no, levels %s" % ", ".join(
+                           "%d (%.0f %%, target %.0f)" % (lv, t.win_rate(lv, "human"), targets[lv]) for lv in off)))
+        cliffs, peaks, flat = [], [], []
         for i, lv in enumerate(t.levels):
-            near = [t.win_rate(n, "human") for n in t.levels[max(0, i - 1):i + 2] if n != lv]
             w = t.win_rate(lv, "human")
-            if near and not t.is_boss(lv) and all(n - w > 30 for n in near):
-                cliffs.append(lv)
+            if i and t.levels[i - 1] == lv - 1 and t.win_rate(lv - 1, "human") - w > 25:
+                cliffs.append("%d (%.0f %% after %.0f %%)" % (lv, w, t.win_rate(lv - 1, "human")))
+            near = [t.win_rate(n, "human") for n in (lv - 1, lv + 1) if n in t.levels]
             if t.is_boss(lv) and near:
                 peaks.append("%d (%.0f %%, neighbours %s)" % (lv, w, " / ".join("%.0f %%" % n for n in near)))
-        out.append("- levels more than 30 points harder than both neighbours (bosses aside): %s"
-                   % (", ".join(map(str, cliffs)) if cliffs else "none"))
+                if not all(w < n for n in near):
+                    flat.append(str(lv))
+        out.append("- each boss won less often than both its neighbours: %s"
+                   % ("yes" if not flat else "no, bosses %s" % ", ".join(flat)))
+        out.append("- cliffs (the human win rate falling more than 25 points from one level to the next): %s"
+                   % (", ".join(cliffs) if cliffs else "none"))
         if peaks:
             out.append("- boss levels for the human bot: " + "; ".join(peaks))
     return out
@@ -327,26 +351,30 @@ def write_summary(path, t, rows, seeds, failures, wall, workers, charts, source,
                  "processes." % (len(rows), t.levels[0], t.levels[-1], ", ".join(t.bots), len(seeds),
                                  compact(seeds), clock(wall), workers))
     which = seed_set_of(seeds)
-    lines.append({"reporting": "Seeds: **reporting seeds**, held out: no tuning of the levels read them (the "
-                               "levels were tuned on seeds %s)." % (compact(tuned_seeds()) or "none yet"),
+    tuned = compact(tuned_seeds())
+    lines.append({"reporting": "Seeds: **reporting seeds**, held out: no tuning of the levels read them (%s)."
+                               % ("the levels were tuned on seeds %s" % tuned if tuned else "the levels have not "
+                                  "been through the balancer"),
                   "tuning": "Seeds: **tuning seeds**, the ones the levels are fitted to: these figures say how "
                             "well the fit went, not how the levels play for others."}.get(
         which, "Seeds: from both the tuning and the reporting set."))
     lines.append("Level table: %s." % source)
     if failures:
         lines.append("**%d runs failed** (see the messages of the lab); they are left out." % failures)
-    lines += ["", "## Balance", ""] + checks(t)
+    targets = read_targets() if source == "the shipped levels" else {}
+    lines += ["", "## Balance", ""] + checks(t, targets)
     if charts:
         lines += ["", "## Charts", "", "![Win rate per level](winrate.png)", "",
                   "![Median time to win per level](time_to_win.png)", "", "![Score spread](score_spread.png)"]
     lines += ["", "## Per level", ""]
-    head = ["level", "goal"] + ["%s win" % b for b in t.bots] + ["%s time to win (s)" % b for b in t.bots] + \
-        ["%s median score" % b for b in t.bots]
+    head = ["level", "goal"] + ["%s win" % b for b in t.bots] + (["human target"] if targets else []) + \
+        ["%s time to win (s)" % b for b in t.bots] + ["%s median score" % b for b in t.bots]
     lines.append("| " + " | ".join(head) + " |")
     lines.append("|" + "---|" * len(head))
     for lv in t.levels:
         cells = [str(lv), GOALS.get(t.goals.get(lv, 0), "?")]
         cells += [fmt(t.win_rate(lv, b), " %") for b in t.bots]
+        cells += [fmt(targets.get(lv), " %")] if targets else []
         cells += [fmt(t.win_time(lv, b)) for b in t.bots]
         cells += [fmt(statistics.median(t.scores(lv, b)) if t.scores(lv, b) else None) for b in t.bots]
         lines.append("| " + " | ".join(cells) + " |")
@@ -538,7 +566,7 @@ def main(argv=None):
     write_summary(os.path.join(a.out, "summary.md"), t, rows, seeds, failures, wall, a.jobs, not a.no_charts, source,
                   command)
     print("playtest: %d runs in %s; %s" % (len(rows), clock(wall), os.path.join(a.out, "summary.md")))
-    for line in checks(t):
+    for line in checks(t, read_targets() if not a.resources else None):
         print(line)
     return 1 if failures else 0
 
