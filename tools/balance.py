@@ -10,8 +10,9 @@ too seldom or the greedy bot loses. A level is fitted when its win rate is withi
 or when the notches on both sides of it have been seen too easy and too hard (it keeps the better one).
 
 What a notch is depends on the kind of level (LADDERS below): the time limit, the bird limit of the container,
-birds to free, the boss's hit points, the seconds between timed spawns. A notch moves the first lever of the
-kind's list that is not pinned and not at its bound, so a level whose first lever runs out goes on with the next.
+birds to free, the boss's hit points, the seconds between timed spawns. The notches go round the kind's levers
+that are not pinned, one lever a notch, so all of them share a move; a lever at its bound leaves its turns to
+the others.
 Colours and star layouts are not searched: colours rise from chapter to chapter and never fall, and a layout is a
 designer's drawing (tools/check_levels.py keeps both). A move that would make a level the same as another, or an
 easier copy of an earlier one, is not made.
@@ -44,7 +45,7 @@ ROOT = os.path.abspath(os.path.join(HERE, ".."))
 TARGETS = os.path.join(HERE, "levels", "targets.csv")
 GREEDY_LEAST = 95.0  # per cent the greedy bot must win of every level
 
-# Per kind of level, the levers a notch moves, in order: (column, change per notch towards harder, bound on the
+# Per kind of level, the levers the notches go round: (column, change per notch towards harder, bound on the
 # easy side, bound on the hard side). A bound given as a function of the row is worked out from it.
 STEP_SECONDS = 2
 
@@ -93,22 +94,26 @@ def as_number(r, column):
 
 def at_notch(start, notch, pinned):
     """The row `notch` notches harder (negative: easier) than `start`, and how many notches it really moved
-    (fewer when every lever ran into its bound)."""
+    (fewer when every lever ran into its bound). The notches go round the kind's free levers one at a time, so
+    every lever shares the move; a lever at its bound leaves its turns to the others."""
     r = dict(start)
     moved = 0
     towards = 1 if notch > 0 else -1
-    for column, step, easy, hard in LADDERS[kind(start)]:
-        if column in pinned:
+    levers = [lv for lv in LADDERS[kind(start)] if lv[0] not in pinned]
+    stuck = set()
+    turn = 0
+    while moved != notch and len(stuck) < len(levers):
+        column, step, easy, hard = levers[turn % len(levers)]
+        turn += 1
+        if column in stuck:
             continue
-        while moved != notch:
-            limit = bound(hard if towards > 0 else easy, r)
-            value = as_number(r, column) + towards * step
-            if (step * towards > 0 and value > limit + 1e-9) or (step * towards < 0 and value < limit - 1e-9):
-                break
-            r[column] = round(value, 1) if column == "interval" else int(value)
-            moved += towards
-    if "interval" in r and isinstance(r["interval"], float):
-        r["interval"] = "%.1f" % r["interval"]
+        limit = bound(hard if towards > 0 else easy, r)
+        value = as_number(r, column) + towards * step
+        if (step * towards > 0 and value > limit + 1e-9) or (step * towards < 0 and value < limit - 1e-9):
+            stuck.add(column)
+            continue
+        r[column] = ("%.1f" % value) if column == "interval" else int(value)
+        moved += towards
     return r, moved
 
 

@@ -22,7 +22,7 @@ import playtest  # noqa: E402
 def notches():
     problems = []
     rows = {r["id"]: r for r in gen_levels.level_rows()}
-    free = rows[11]  # free birds: the bird limit first, then the birds to free
+    free = rows[11]  # free birds: the bird limit and the birds to free
     hard, moved = balance.at_notch(free, 200, set())
     if hard["overflow"] != balance.overflow_least(hard) or hard["collect"] <= free["collect"] or moved <= 0:
         problems.append("200 notches harder on level 11: %r (moved %d)" % (hard, moved))
@@ -32,6 +32,13 @@ def notches():
     pinned, moved = balance.at_notch(free, 3, {"overflow"})
     if pinned["overflow"] != free["overflow"] or pinned["collect"] != free["collect"] + 15 or moved != 3:
         problems.append("3 notches with the bird limit pinned: %r" % pinned)
+    shared, _ = balance.at_notch(free, 4, set())
+    if shared["overflow"] != free["overflow"] - 2 or shared["collect"] != free["collect"] + 10:
+        problems.append("4 notches are not shared by the bird limit and the birds to free: %r" % shared)
+    timer = rows[13]
+    faster, _ = balance.at_notch(timer, 1, set())
+    if faster["interval"] != "%.1f" % (float(timer["interval"]) - 0.1):
+        problems.append("a notch harder on level 13 spawns every %r s" % faster["interval"])
     for lv, r in rows.items():
         same, moved = balance.at_notch(r, 5, {c for c in gen_levels.COLUMNS})
         if moved != 0 or same != r:
