@@ -15,7 +15,7 @@ that are not pinned, one lever a notch, so all of them share a move; a lever at 
 the others.
 Colours and star layouts are not searched: colours rise from chapter to chapter and never fall, and a layout is a
 designer's drawing (tools/check_levels.py keeps both). A move that would make a level the same as another, or an
-easier copy of an earlier one, is not made.
+easier copy of an earlier one, is not made: the level waits a few rounds for the other one to move first.
 
 Only tuning seeds are played (the reporting seeds are held out for `make playtest`), the same ones every round,
 so the balancer is deterministic: the same seed, targets and levels give the same proposal. Under --out:
@@ -44,6 +44,7 @@ import playtest  # noqa: E402
 ROOT = os.path.abspath(os.path.join(HERE, ".."))
 TARGETS = os.path.join(HERE, "levels", "targets.csv")
 GREEDY_LEAST = 95.0  # per cent the greedy bot must win of every level
+BLOCKED_ROUNDS = 3  # rounds a level waits for a move that would copy another level before it stops
 
 # Per kind of level, the levers the notches go round: (column, change per notch towards harder, bound on the
 # easy side, bound on the hard side). A bound given as a function of the row is worked out from it.
@@ -160,6 +161,7 @@ class Search:
         self.seen = {}  # notch -> (human, greedy)
         self.done = False
         self.why = ""
+        self.blocked = 0  # rounds the next notch has waited for other levels
 
     def row(self):
         return at_notch(self.start, self.notch, self.pinned)[0]
@@ -206,8 +208,12 @@ class Search:
             self.done, self.why = True, "no lever left to move (%s)" % ("harder" if e > 0 else "easier")
             return
         if not allowed(self.level, row):
-            self.done, self.why = True, "the next notch would copy another level"
+            # Another level of the kind has to move first; it may this round, so the level waits, a while.
+            self.blocked += 1
+            if self.blocked >= BLOCKED_ROUNDS:
+                self.done, self.why = True, "the next notch would copy another level"
             return
+        self.blocked = 0
         self.notch = moved
 
 
@@ -258,7 +264,8 @@ def balance(exe, out, seed, nseeds, ngreedy, workers, levels, rounds, tolerance,
             s = searches[lv]
             h, g = figures[lv]
             log("  level %2d: human %3.0f %% (target %.0f), greedy %3.0f %% -> %s"
-                % (lv, h, s.target, g, s.why if s.done else "notch %+d" % s.notch))
+                % (lv, h, s.target, g, s.why if s.done else "notch %+d%s" % (
+                    s.notch, ", waits for another level to move" if s.blocked else "")))
     shutil.rmtree(scratch, ignore_errors=True)
 
     # The figures of the chosen notches: measured at them, whenever the search saw them.
