@@ -44,7 +44,7 @@ import playtest  # noqa: E402
 ROOT = os.path.abspath(os.path.join(HERE, ".."))
 TARGETS = os.path.join(HERE, "levels", "targets.csv")
 GREEDY_LEAST = 95.0  # per cent the greedy bot must win of every level
-BLOCKED_ROUNDS = 3  # rounds a level waits for a move that would copy another level before it stops
+BLOCKED_ROUNDS = 4  # rounds a level waits for a move that would copy another level before it stops
 
 # Per kind of level, the levers the notches go round: (column, change per notch towards harder, bound on the
 # easy side, bound on the hard side). A bound given as a function of the row is worked out from it.
@@ -65,14 +65,17 @@ def overflow_most(r):
 
 
 OVERFLOW = ("overflow", -1, overflow_most, overflow_least)
+HP = ("hp", 5, 30, 400)
 LADDERS = {
     "free birds": [OVERFLOW, ("collect", 5, 10, 150)],
     "free birds, timed": [("dead_sec", -STEP_SECONDS, 240, 20), OVERFLOW, ("collect", 5, 10, 150)],
     "birds that keep coming": [("interval", -0.1, 6.0, 1.2), OVERFLOW, ("collect", 5, 10, 150)],
     "stars": [OVERFLOW, ("bubble_base", 1, 24, 40)],
     "stars, timed": [("dead_sec", -STEP_SECONDS, 240, 20), OVERFLOW],
-    "boss": [("hp", 5, 30, 400), OVERFLOW],
-    "boss, birds that keep coming": [("hp", 5, 30, 400), ("interval", -0.1, 6.0, 1.2), OVERFLOW],
+    # A boss's hit points weigh on a casual player far more than on the greedy one, whose long chains hurt most:
+    # they take most of the turns.
+    "boss": [HP, HP, HP, OVERFLOW],
+    "boss, birds that keep coming": [HP, HP, HP, ("interval", -0.1, 6.0, 1.2), HP, HP, HP, OVERFLOW],
 }
 
 
@@ -100,7 +103,7 @@ def at_notch(start, notch, pinned):
     r = dict(start)
     moved = 0
     towards = 1 if notch > 0 else -1
-    levers = [lv for lv in LADDERS[kind(start)] if lv[0] not in pinned]
+    levers = [lv for lv in LADDERS[kind(start)] if lv[0] not in pinned]  # a lever may take several turns
     stuck = set()
     turn = 0
     while moved != notch and len(stuck) < len(levers):
@@ -207,7 +210,11 @@ class Search:
         if moved == self.notch or moved in self.seen and moved != want:
             self.done, self.why = True, "no lever left to move (%s)" % ("harder" if e > 0 else "easier")
             return
-        if not allowed(self.level, row):
+        # The longest move towards `want` that copies no other level.
+        towards = 1 if moved > self.notch else -1
+        while moved != self.notch and not allowed(self.level, row):
+            row, moved = at_notch(self.start, moved - towards, self.pinned)
+        if moved == self.notch:
             # Another level of the kind has to move first; it may this round, so the level waits, a while.
             self.blocked += 1
             if self.blocked >= BLOCKED_ROUNDS:
