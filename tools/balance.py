@@ -59,6 +59,16 @@ def overflow_least(r):
     return r["bubble_base"] + stars + first + 5
 
 
+def base_most(r):
+    """The biggest first drop the bird limit leaves room for (the same checks)."""
+    return r["bubble_base"] + r["overflow"] - overflow_least(r)
+
+
+def refill_most(r):
+    """The most birds a burst may bring back that the bird limit still leaves room for."""
+    return min(6, r["max_add"] + r["overflow"] - overflow_least(r))
+
+
 def overflow_most(r):
     stars = r["check_func"] in (2, 4, 8)
     return gen_levels.MAX_STAR_BIRDS if stars else gen_levels.MAX_BIRDS
@@ -70,7 +80,9 @@ LADDERS = {
     "free birds": [OVERFLOW, ("collect", 5, 10, 150)],
     "free birds, timed": [("dead_sec", -STEP_SECONDS, 240, 20), OVERFLOW, ("collect", 5, 10, 150)],
     "birds that keep coming": [("interval", -0.1, 6.0, 1.2), OVERFLOW, ("collect", 5, 10, 150)],
-    "stars": [OVERFLOW, ("bubble_base", 1, 24, 40)],
+    # a refill of at least one bird (0 and 0 would bring back as many as burst, another kind of level)
+    "stars": [OVERFLOW, ("bubble_base", 1, 24, base_most), ("max_add", 1, lambda r: max(1, r["min_add"]), refill_most),
+              ("min_add", 1, 1, lambda r: r["max_add"])],
     "stars, timed": [("dead_sec", -STEP_SECONDS, 240, 20), OVERFLOW],
     # A boss's hit points weigh on a casual player far more than on the greedy one, whose long chains hurt most:
     # they take most of the turns.
@@ -106,7 +118,7 @@ def at_notch(start, notch, pinned):
     levers = [lv for lv in LADDERS[kind(start)] if lv[0] not in pinned]  # a lever may take several turns
     stuck = set()
     turn = 0
-    while moved != notch and len(stuck) < len(levers):
+    while moved != notch and len(stuck) < len({lv[0] for lv in levers}):
         column, step, easy, hard = levers[turn % len(levers)]
         turn += 1
         if column in stuck:

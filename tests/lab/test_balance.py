@@ -40,6 +40,10 @@ def notches():
     if faster["interval"] != "%.1f" % (float(timer["interval"]) - 0.1):
         problems.append("a notch harder on level 13 spawns every %r s" % faster["interval"])
     for lv, r in rows.items():
+        for notch in (-60, 60):
+            moved_row, _ = balance.at_notch(r, notch, set())
+            if moved_row["overflow"] < balance.overflow_least(moved_row):
+                problems.append("level %d %+d notches: the bird limit %d leaves no room" % (lv, notch, moved_row["overflow"]))
         same, moved = balance.at_notch(r, 5, {c for c in gen_levels.COLUMNS})
         if moved != 0 or same != r:
             problems.append("level %d with every lever pinned moved: %r" % (lv, same))
