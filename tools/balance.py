@@ -43,7 +43,7 @@ import playtest  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(HERE, ".."))
 TARGETS = os.path.join(HERE, "levels", "targets.csv")
-GREEDY_LEAST = 95.0  # per cent the greedy bot must win of every level
+GREEDY_LEAST = 97.0  # per cent the greedy bot must win of every level on the tuning seeds (95 on held-out ones)
 BLOCKED_ROUNDS = 4  # rounds a level waits for a move that would copy another level before it stops
 
 # Per kind of level, the levers the notches go round: (column, change per notch towards harder, bound on the
@@ -64,11 +64,6 @@ def base_most(r):
     return r["bubble_base"] + r["overflow"] - overflow_least(r)
 
 
-def refill_most(r):
-    """The most birds a burst may bring back that the bird limit still leaves room for."""
-    return min(6, r["max_add"] + r["overflow"] - overflow_least(r))
-
-
 def overflow_most(r):
     stars = r["check_func"] in (2, 4, 8)
     return gen_levels.MAX_STAR_BIRDS if stars else gen_levels.MAX_BIRDS
@@ -80,9 +75,9 @@ LADDERS = {
     "free birds": [OVERFLOW, ("collect", 5, 10, 150)],
     "free birds, timed": [("dead_sec", -STEP_SECONDS, 240, 20), OVERFLOW, ("collect", 5, 10, 150)],
     "birds that keep coming": [("interval", -0.1, 6.0, 1.2), OVERFLOW, ("collect", 5, 10, 150)],
-    # a refill of at least one bird (0 and 0 would bring back as many as burst, another kind of level)
-    "stars": [OVERFLOW, ("bubble_base", 1, 24, base_most), ("max_add", 1, lambda r: max(1, r["min_add"]), refill_most),
-              ("min_add", 1, 1, lambda r: r["max_add"])],
+    # (not the refill: fewer birds back after a burst leave the stars without birds of their colour, so it is not
+    # easier)
+    "stars": [OVERFLOW, ("bubble_base", 1, 24, base_most)],
     "stars, timed": [("dead_sec", -STEP_SECONDS, 240, 20), OVERFLOW],
     # A boss's hit points weigh on a casual player far more than on the greedy one, whose long chains hurt most:
     # they take most of the turns.
@@ -190,6 +185,10 @@ class Search:
     def fits(self, human, greedy):
         return greedy >= GREEDY_LEAST and abs(human - self.target) <= self.tol
 
+    def best(self):
+        """The notch seen nearest its target (the greedy bot winning), the smaller move on a tie."""
+        return min(self.seen, key=lambda n: (abs(self.error(*self.seen[n])), abs(n)))
+
     def step(self, human, greedy, allowed):
         """Takes this round's figures; sets the next notch or ends the search."""
         self.seen[self.notch] = (human, greedy)
@@ -201,7 +200,7 @@ class Search:
         hard = [n for n, hg in self.seen.items() if self.error(*hg) < -self.tol]
         lo, hi = (max(easy) if easy else None), (min(hard) if hard else None)
         if lo is not None and hi is not None and hi - lo <= 1:
-            best = min(self.seen, key=lambda n: (abs(self.error(*self.seen[n])), abs(n)))
+            best = self.best()
             self.notch, self.done = best, True
             self.why = "between notches %+d and %+d: kept %+d" % (lo, hi, best)
             return
@@ -220,7 +219,9 @@ class Search:
             want = (lo + hi) // 2 if not lo < want < hi else want
         row, moved = at_notch(self.start, want, self.pinned)
         if moved == self.notch or moved in self.seen and moved != want:
-            self.done, self.why = True, "no lever left to move (%s)" % ("harder" if e > 0 else "easier")
+            self.notch = self.best()
+            self.done, self.why = True, "no lever left to move %s: kept %+d" % ("harder" if e > 0 else "easier",
+                                                                              self.notch)
             return
         # The longest move towards `want` that copies no other level.
         towards = 1 if moved > self.notch else -1
@@ -373,7 +374,7 @@ def main(argv=None):
     p.add_argument("--seed", type=int, default=1, help="which block of tuning seeds to play (default: 1, "
                                                        "seeds 1 on; 2: 1001 on; ...)")
     p.add_argument("--seeds", type=int, default=60, help="human seeds per level (default: %(default)s)")
-    p.add_argument("--greedy-seeds", type=int, default=30, help="greedy seeds per level (default: %(default)s)")
+    p.add_argument("--greedy-seeds", type=int, default=40, help="greedy seeds per level (default: %(default)s)")
     p.add_argument("--rounds", type=int, default=8, help="most rounds of the lab (default: %(default)s)")
     p.add_argument("--tolerance", type=float, default=5, help="points from the target a fitted level may be "
                                                               "on the tuning seeds (default: %(default)s)")
