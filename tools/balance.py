@@ -46,9 +46,7 @@ TARGETS = os.path.join(HERE, "levels", "targets.csv")
 GREEDY_LEAST = 97.0  # per cent the greedy bot must win of every level on the tuning seeds (95 on held-out ones)
 BLOCKED_ROUNDS = 4  # rounds a level waits for a move that would copy another level before it stops
 
-# Per kind of level, the levers the notches go round: (column, change per notch towards harder, bound on the
-# easy side, bound on the hard side). A bound given as a function of the row is worked out from it.
-STEP_SECONDS = 2
+STEP_SECONDS = 2  # a notch of a time limit
 
 
 def overflow_least(r):
@@ -69,14 +67,16 @@ def overflow_most(r):
     return gen_levels.MAX_STAR_BIRDS if stars else gen_levels.MAX_BIRDS
 
 
+# Per kind of level, the levers the notches go round: (column, change per notch towards harder, bound on the
+# easy side, bound on the hard side). A bound given as a function of the row is worked out from it.
 OVERFLOW = ("overflow", -1, overflow_most, overflow_least)
 HP = ("hp", 5, 30, 400)
 LADDERS = {
     "free birds": [OVERFLOW, ("collect", 5, 10, 150)],
     "free birds, timed": [("dead_sec", -STEP_SECONDS, 240, 20), OVERFLOW, ("collect", 5, 10, 150)],
     "birds that keep coming": [("interval", -0.1, 6.0, 1.2), OVERFLOW, ("collect", 5, 10, 150)],
-    # (not the refill: fewer birds back after a burst leave the stars without birds of their colour, so it is not
-    # easier)
+    # Not the refill: fewer birds back after a burst leave the stars without birds of their colour to link with,
+    # so fewer is not easier there.
     "stars": [OVERFLOW, ("bubble_base", 1, 24, base_most)],
     "stars, timed": [("dead_sec", -STEP_SECONDS, 240, 20), OVERFLOW],
     # A boss's hit points weigh on a casual player far more than on the greedy one, whose long chains hurt most:
