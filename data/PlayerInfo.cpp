@@ -2,6 +2,7 @@
 
 #include "data/Stage.h"
 #include "data/sqliteDB.h"
+#include "engine/Application.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -102,7 +103,8 @@ bool PlayerInfo::Load() {
 void PlayerInfo::Save() {
     if (!m_trusted) {
         if (!m_toldUntrusted)
-            eng::debugLog("PlayerInfo: the progress in the store could not be read whole; nothing is saved over it");
+            eng::log("%s: progress is not saved: the progress in %s could not be read whole; nothing is saved over it",
+                     eng::Application::identity().folder.c_str(), sqliteDB::Share()->path().c_str());
         m_toldUntrusted = true;
         return;
     }

@@ -1,5 +1,6 @@
 #include "data/sqliteDB.h"
 
+#include "engine/Application.h"
 #include "engine/FileUtils.h"
 #include "engine/Log.h"
 
@@ -7,6 +8,8 @@
 #define SQLITE_HAS_CODEC 1 // declares sqlite3_key
 #endif
 #include <sqlite3.h>
+
+#include <strings.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +34,14 @@ const char kUpdate[] = "update valDB set val = ?2 where val_name = ?1";
 const char kReplace[] = "insert or replace into valDB (val_name, val) values (?1, ?2)";
 const char kDelete[] = "delete from valDB where val_name = ?1";
 
+// A table made by another version (other columns, other constraints) is rebuilt as this version makes it, its
+// keys and values copied over, so that no column of its own refuses the keys this version writes.
+const char kMigrate[] = "create table valDB_migrated (val_name text primary key not null, val text not null);"
+                        "insert or replace into valDB_migrated (val_name, val) select val_name, val from valDB "
+                        "where val_name is not null and val is not null order by rowid;"
+                        "drop table valDB;"
+                        "alter table valDB_migrated rename to valDB";
+
 } // namespace
 
 const char sqliteDB::kInMemory[] = ":memory:";
@@ -52,8 +63,7 @@ void sqliteDB::Destroy() {
 
 sqliteDB::sqliteDB(const std::string& path) : m_path(path) {
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
-        eng::debugLog("sqliteDB: cannot open %s (%s); progress is not saved", path.c_str(),
-                      db ? sqlite3_errmsg(db) : "out of memory");
+        SayNotSaved(std::string("cannot open ") + path, db ? sqlite3_errmsg(db) : "out of memory");
         // A handle comes back even when opening fails; it holds nothing worth keeping.
         sqlite3_close(db);
         db = nullptr;
@@ -80,18 +90,17 @@ sqliteDB::sqliteDB(const std::string& path) : m_path(path) {
     }
     sqlite3_finalize(check);
     if (!checked) {
-        eng::debugLog("sqliteDB: cannot read %s (%s); it is left as it is and progress is not saved", path.c_str(),
-                      sqlite3_errmsg(db));
+        SayNotSaved("cannot read " + path + "; it is left as it is", sqlite3_errmsg(db));
         return;
     }
     if (!present) Exec(kCreateTable);
+    else if (!HasOwnSchema()) Migrate();
 
     if (sqlite3_prepare_v2(db, kSelect, -1, &selectStmt, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db, kUpdate, -1, &updateStmt, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db, kReplace, -1, &replaceStmt, nullptr) != SQLITE_OK) {
         // The table could not be made (read-only file or folder, full disk).
-        eng::debugLog("sqliteDB: cannot make the value table in %s (%s); progress is not saved", path.c_str(),
-                      sqlite3_errmsg(db));
+        SayNotSaved("cannot make the value table in " + path, sqlite3_errmsg(db));
         return;
     }
     ready = true;
@@ -109,7 +118,42 @@ void sqliteDB::setBusyTimeout(int milliseconds) {
     if (db) sqlite3_busy_timeout(db, milliseconds);
 }
 
-bool sqliteDB::Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool sqliteDB::Exec(const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    m_lastError = sqlite3_errmsg(db);
+    return false;
+}
+
+void sqliteDB::SayNotSaved(const std::string& what, const std::string& why) {
+    if (m_toldNotSaved) return;
+    m_toldNotSaved = true;
+    eng::log("%s: progress is not saved: %s (%s)", eng::Application::identity().folder.c_str(), what.c_str(),
+             why.c_str());
+}
+
+// The table as this version makes it (SQLite keeps the statement that made it): the two columns and nothing else,
+// no other column, check or key of another version's that could refuse a row.
+bool sqliteDB::HasOwnSchema() {
+    sqlite3_stmt* made = nullptr;
+    bool own = true; // nothing known of it: left as it is
+    if (sqlite3_prepare_v2(db, "select sql from sqlite_master where type = 'table' and name = 'valDB'", -1, &made,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_step(made) == SQLITE_ROW) {
+        const unsigned char* sql = sqlite3_column_text(made, 0);
+        own = sql && strcasecmp(reinterpret_cast<const char*>(sql), kCreateTable) == 0;
+    }
+    sqlite3_finalize(made);
+    return own;
+}
+
+void sqliteDB::Migrate() {
+    if (Exec("BEGIN IMMEDIATE") && Exec(kMigrate) && Exec("COMMIT")) return;
+    const std::string why = m_lastError;
+    if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
+    // Kept as it is: what it holds is still read, and each save says why it is refused.
+    eng::log("%s: cannot bring the value table of %s to this version's form (%s)",
+             eng::Application::identity().folder.c_str(), m_path.c_str(), why.c_str());
+}
 
 bool sqliteDB::ReadValue(const char* key, std::string& out) {
     if (!ready || !key) return false;
@@ -137,13 +181,22 @@ void sqliteDB::WriteValue(const char* key, const std::string& value) {
     if (!ready || !key) return;
     bool ok = RunPair(updateStmt, key, value);
     if (ok && sqlite3_changes(db) == 0) ok = RunPair(replaceStmt, key, value);
+    if (!ok && transactionOpen && !transactionFailed) m_failedKey = key;
     if (!ok) transactionFailed = true;
+    // A set on its own is its own commit.
+    if (!transactionOpen) Committed(ok, std::string("cannot write ") + key + " to " + m_path);
+}
+
+void sqliteDB::Committed(bool ok, const std::string& what) {
+    if (ok) m_toldNotSaved = false; // saving works again: a later failure is said again
+    else SayNotSaved(what, m_lastError + "; the next save tries again");
 }
 
 bool sqliteDB::RunPair(sqlite3_stmt* stmt, const char* key, const std::string& value) {
     sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
     sqlite3_bind_text(stmt, 2, value.data(), static_cast<int>(value.size()), SQLITE_STATIC);
     bool ok = sqlite3_step(stmt) == SQLITE_DONE;
+    if (!ok) m_lastError = sqlite3_errmsg(db);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     return ok;
@@ -209,23 +262,35 @@ std::string sqliteDB::FormatDouble(double value) {
 bool sqliteDB::beginTransaction(bool forWrite) {
     if (!ready || transactionOpen) return false;
     // Immediate: the write lock is taken now, so no set inside can fail for want of it half-way.
-    if (!Exec(forWrite ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED")) return false;
+    if (!Exec(forWrite ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED")) {
+        if (forWrite) Committed(false, "cannot start a save in " + m_path);
+        return false;
+    }
     transactionOpen = true;
     transactionFailed = false;
+    m_failedKey.clear();
+    transactionForWrite = forWrite;
     return true;
 }
 
 bool sqliteDB::commitTransaction() {
     if (!transactionOpen) return false;
     if (transactionFailed) {
+        const std::string what = "cannot write " + m_failedKey + " to " + m_path;
         rollbackTransaction();
+        Committed(false, what);
         return false;
     }
     transactionOpen = false;
-    if (Exec("COMMIT")) return true;
+    bool ok = Exec("COMMIT");
     // A failed commit (full disk, I/O error) may leave the transaction open; end it so the file stays as it was.
-    if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
-    return false;
+    if (!ok && !sqlite3_get_autocommit(db)) {
+        const std::string why = m_lastError;
+        Exec("ROLLBACK");
+        m_lastError = why;
+    }
+    if (transactionForWrite) Committed(ok, "cannot commit a save to " + m_path);
+    return ok;
 }
 
 void sqliteDB::rollbackTransaction() {

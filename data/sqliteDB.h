@@ -48,6 +48,8 @@ public:
     // failure. Whoever must know that what it read is whole compares this before and after.
     unsigned long failedReads() const { return m_failedReads; }
 
+    const std::string& path() const { return m_path; }
+
     sqlite3* db = nullptr;
     bool ready = false;
 
@@ -61,12 +63,21 @@ private:
     void WriteValue(const char* key, const std::string& value);
     bool RunPair(sqlite3_stmt* stmt, const char* key, const std::string& value);
     bool Exec(const char* sql);
+    bool HasOwnSchema();
+    void Migrate();
+    // Progress that cannot be saved is said on stderr, once until a save works again: what failed, where and why.
+    void SayNotSaved(const std::string& what, const std::string& why);
+    void Committed(bool ok, const std::string& what);
 
     sqlite3_stmt* selectStmt = nullptr;
     sqlite3_stmt* updateStmt = nullptr;
     sqlite3_stmt* replaceStmt = nullptr;
     bool transactionOpen = false;
     bool transactionFailed = false;
+    bool transactionForWrite = false;
+    bool m_toldNotSaved = false;
+    std::string m_lastError; // SQLite's words for the last statement that failed
+    std::string m_failedKey; // the first key of the open group that could not be written
     unsigned long m_failedReads = 0;
     std::string m_path;
 };

@@ -391,6 +391,134 @@ TEST_F(ProgressTest, AFailedSaveIsWrittenByTheNext) {
     EXPECT_EQ(rows["level_2_score"], "20");
 }
 
+// Three wins on record, then the store is broken one way. The player wins levels 4 to 8, one save each: what
+// the store can keep it keeps, nothing it had is lost, and a save that fails says so on stderr once (no debug
+// switch) with where and why; once the store can take it again, the next save writes every win.
+struct BrokenStoreCase {
+    const char* name;
+    std::function<void(const std::string& db)> breakIt; // on the file, before the game opens it
+    std::function<void(sqliteDB& store)> breakOpen;     // on the open store
+    std::function<void(sqliteDB& store)> mend;          // null: cannot be mended in the game
+    const char* said;                                   // what stderr says, or null: nothing
+    bool unprivileged;                                  // root writes where nobody else may
+};
+
+int RunUnprivileged(const std::function<int()>& fn) {
+    if (geteuid() != 0) return fn();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+        _exit(fn());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+void SetMaxPages(sqliteDB& store, const char* count) {
+    std::string sql = std::string("PRAGMA max_page_count = ") + count;
+    sqlite3_exec(store.db, sql.c_str(), nullptr, nullptr, nullptr);
+}
+
+TEST_F(ProgressTest, WinsSurviveABrokenStore) {
+    const BrokenStoreCase cases[] = {
+        {"another version's table: an extra column that may not be null, no rows past level 3",
+         [](const std::string& db) {
+             DirectDb d(db, kPassword);
+             d.exec("create table valDB_old as select * from valDB");
+             d.exec("drop table valDB");
+             d.exec("create table valDB (val_name text primary key not null, val text not null, "
+                    "version integer not null)");
+             d.exec("insert into valDB select val_name, val, 2 from valDB_old where val_name not like 'level\\_%' "
+                    "escape '\\' or cast(substr(val_name, 7) as integer) <= 3");
+             d.exec("drop table valDB_old");
+         },
+         nullptr, nullptr, nullptr, false},
+        {"a full disk: the file may not grow",
+         [](const std::string& db) {
+             DirectDb d(db, kPassword);
+             d.exec("delete from valDB where cast(substr(val_name, 7) as integer) > 3");
+             d.exec("vacuum");
+         },
+         [](sqliteDB& store) {
+             std::string pages;
+             sqlite3_stmt* stmt = nullptr;
+             sqlite3_prepare_v2(store.db, "PRAGMA page_count", -1, &stmt, nullptr);
+             if (sqlite3_step(stmt) == SQLITE_ROW) pages = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+             sqlite3_finalize(stmt);
+             SetMaxPages(store, pages.c_str());
+             // What room the pages have left is taken, so the next new key needs a page the disk has not.
+             for (int i = 0; i < 100000; ++i) {
+                 const std::string pad = "insert into valDB values ('pad_" + std::to_string(i) + "', 'x')";
+                 if (sqlite3_exec(store.db, pad.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) break;
+             }
+         },
+         [](sqliteDB& store) { SetMaxPages(store, "1000000"); }, "database or disk is full", false},
+        {"a read-only file in a read-only folder",
+         [](const std::string& db) {
+             chmod(db.c_str(), 0444);
+             chmod(db.substr(0, db.rfind('/')).c_str(), 0555);
+         },
+         nullptr, nullptr, "readonly", true},
+    };
+    for (const BrokenStoreCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        chmod(folder.path().c_str(), 0755);
+        const std::string data = folder.file("data"), db = data + "/UserData.db";
+        ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+        eng::FileUtils::getInstance()->setWritablePath(data);
+        PlayerInfo* p = Fresh();
+        for (int i = 0; i < 3; ++i) p->records[i] = LevelRecord{true, 300 + i * 10, 0};
+        p->Save();
+        sqliteDB::Destroy();
+        if (c.unprivileged && geteuid() == 0) {
+            ASSERT_EQ(chown(db.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(chown(data.c_str(), 65534, 65534), 0);
+        }
+        c.breakIt(db);
+
+        DebugLogCapture log(false);
+        auto play = [&]() {
+            int fails = 0;
+            PlayerInfo* q = Loaded();
+            if (c.breakOpen) c.breakOpen(*sqliteDB::Share());
+            if (q->GetLastLevel() != 4) fails |= 1;
+            for (int level = 4; level <= 8; ++level) {
+                q->records[level - 1] = LevelRecord{true, level * 100, 0};
+                q->Save();
+            }
+            if (c.mend) {
+                c.mend(*sqliteDB::Share());
+                q->Save();
+            }
+            sqliteDB::Destroy();
+            return fails;
+        };
+        EXPECT_EQ(c.unprivileged ? RunUnprivileged(play) : play(), 0);
+        chmod(data.c_str(), 0755);
+        chmod(db.c_str(), 0644);
+        const std::string said = log.text();
+        if (c.said) {
+            EXPECT_EQ(log.count(": progress is not saved: "), 1) << said;
+            EXPECT_EQ(log.count(db), 1) << said;
+            EXPECT_EQ(log.count(c.said), 1) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+        auto rows = DirectDb(db, kPassword).values();
+        for (int level = 1; level <= 3; ++level)
+            EXPECT_EQ(rows["level_" + std::to_string(level) + "_score"], std::to_string(300 + (level - 1) * 10));
+        const bool kept = !c.said || c.mend;
+        for (int level = 4; level <= 8; ++level) {
+            EXPECT_EQ(rows["level_" + std::to_string(level) + "_completed"], kept ? "1" : "0") << level;
+            EXPECT_EQ(rows["level_" + std::to_string(level) + "_score"], kept ? std::to_string(level * 100) : "0")
+                << level;
+        }
+        ReleaseGameWorld();
+    }
+}
+
 // A copy of the game that starts while another one saves waits for that save and loads the progress whole; its
 // own win is saved over a lock held for a second, and only that win is written.
 TEST_F(ProgressTest, ProgressLoadedDuringAnotherCopysSaveIsWhole) {
@@ -446,7 +574,10 @@ TEST_F(ProgressTest, ProgressReadWithAnErrorIsNeverSaved) {
         PlayerInfo::Destroy();
         sqliteDB::Destroy();
         EXPECT_EQ(dir.read("UserData.db"), before);
-        EXPECT_EQ(log.count("PlayerInfo: "), 1) << log.text();
+        EXPECT_EQ(
+            log.count("progress is not saved: the progress in " + dir.file("UserData.db") + " could not be read whole"),
+            1)
+            << log.text();
     }
     {
         SCOPED_TRACE("a damaged page");
@@ -460,7 +591,10 @@ TEST_F(ProgressTest, ProgressReadWithAnErrorIsNeverSaved) {
         PlayerInfo::Destroy();
         sqliteDB::Destroy();
         EXPECT_EQ(dir.read("UserData.db"), damaged);
-        EXPECT_EQ(log.count("PlayerInfo: "), 1) << log.text();
+        EXPECT_EQ(
+            log.count("progress is not saved: the progress in " + dir.file("UserData.db") + " could not be read whole"),
+            1)
+            << log.text();
         dir.write("UserData.db", before);
     }
     p = Loaded(); // read whole this time

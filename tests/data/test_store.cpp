@@ -289,7 +289,9 @@ TEST_F(StoreTest, UnreadableFilesAreLeftAlone) {
         EXPECT_FALSE(store->beginTransaction());
         EXPECT_EQ(store->getIntegerForKey("level_1_score", -1), -1);
         sqliteDB::Destroy();
-        EXPECT_EQ(log.count("sqliteDB: cannot read " + path + " (file is encrypted or is not a database)"), 1)
+        EXPECT_EQ(log.count("progress is not saved: cannot read " + path +
+                            "; it is left as it is (file is encrypted or is not a database)"),
+                  1)
             << log.text();
         EXPECT_EQ(log.count("\n"), 1) << log.text();
         EXPECT_EQ(TempDir::ReadFile(path), before);
@@ -370,7 +372,7 @@ TEST_F(StoreTest, DataFolderThatIsAFileIsReported) {
     sqliteDB::Destroy();
     EXPECT_EQ(log.count("FileUtils: cannot create " + notAFolder + "/: " + notAFolder + " is not a folder"), 1)
         << log.text();
-    EXPECT_EQ(log.count("sqliteDB: cannot open " + notAFolder + "/UserData.db"), 1) << log.text();
+    EXPECT_EQ(log.count("progress is not saved: cannot open " + notAFolder + "/UserData.db"), 1) << log.text();
     EXPECT_EQ(TempDir::ReadFile(notAFolder), "a file");
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the engine's debug log prints while an instance lives: the debug variable is set for that time and
-// stderr is captured.
+// stderr is captured. With debug false the variable is unset instead: what a player sees on stderr.
 #include "engine/Application.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +10,12 @@
 
 class DebugLogCapture {
 public:
-    DebugLogCapture() : m_variable(eng::Application::debugVariable()) {
+    explicit DebugLogCapture(bool debug = true) : m_variable(eng::Application::debugVariable()) {
         const char* before = std::getenv(m_variable.c_str());
         m_hadValue = before != nullptr;
         if (before) m_before = before;
-        setenv(m_variable.c_str(), "1", 1);
+        if (debug) setenv(m_variable.c_str(), "1", 1);
+        else unsetenv(m_variable.c_str());
         testing::internal::CaptureStderr();
     }
     ~DebugLogCapture() {
