@@ -7,6 +7,7 @@
 #include "engine/Director.h"
 #include "engine/FileUtils.h"
 #include "engine/Layer.h"
+#include "engine/Log.h"
 #include "engine/NotificationCenter.h"
 #include "engine/Sprite.h"
 
@@ -44,7 +45,17 @@ bool GameApp::applicationDidFinishLaunching() {
 
     eng::FileUtils* files = eng::FileUtils::getInstance();
     files->addSearchPath("Data");
-    files->addArchive("Resources.zip", PLUMTARN_ARCHIVE_PASSWORD);
+    std::string why;
+    if (!files->addArchive("Resources.zip", PLUMTARN_ARCHIVE_PASSWORD, &why)) {
+        // Without its archive the game has nothing to show, unless a folder of loose resources stands in for it.
+        const std::string text = "Cannot read Resources.zip: " + why;
+        if (files->getResourceRoot().empty()) {
+            eng::messageBox(text.c_str(), "Load Failed");
+            return false;
+        }
+        eng::log("%s: %s; playing from %s alone", eng::Application::identity().folder.c_str(), text.c_str(),
+                 files->getResourceRoot().c_str());
+    }
 
     LocalizedString::Create();
     if (const char* folder = LocalizedString::Share()->GetResourcesPath())
@@ -60,7 +71,8 @@ bool GameApp::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0 / 60);
     director->setFixedStepUpdating(true);
 
-    Stage::Create();
+    // A level table that cannot be read has been said (its message box); there is no game to play.
+    if (!Stage::Create()) return false;
 
     eng::Scene* scene = firstScene() ? firstScene()() : nullptr;
     director->runWithScene(scene ? scene : eng::Scene::create());

@@ -140,7 +140,9 @@ void PlayerInfo::Save() {
 }
 
 bool PlayerInfo::LoadBin() {
-    std::string path = eng::FileUtils::getInstance()->getWritablePath() + "Plumtarn.dat";
+    const std::string folder = eng::FileUtils::getInstance()->getWritablePath();
+    if (folder.empty()) return false; // no home: nothing of earlier versions either
+    const std::string path = folder + "Plumtarn.dat";
     if (!eng::FileUtils::isRegularFile(path)) return false;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;

@@ -47,7 +47,17 @@ const char kMigrate[] = "create table valDB_migrated (val_name text primary key 
 const char sqliteDB::kInMemory[] = ":memory:";
 
 sqliteDB* sqliteDB::Share() {
-    if (!g_store) Create(eng::FileUtils::getInstance()->getWritablePath() + "UserData.db");
+    if (!g_store) {
+        eng::FileUtils* files = eng::FileUtils::getInstance();
+        const std::string folder = files->getWritablePath(), problem = files->writablePathProblem();
+        if (problem.empty()) {
+            Create(folder + "UserData.db");
+        } else {
+            // Nothing opened: the game plays on fresh progress that goes with it.
+            g_store = new sqliteDB(std::string());
+            g_store->SayNotSaved(problem, "wins are kept until the game ends");
+        }
+    }
     return g_store;
 }
 
@@ -62,6 +72,7 @@ void sqliteDB::Destroy() {
 }
 
 sqliteDB::sqliteDB(const std::string& path) : m_path(path) {
+    if (path.empty()) return;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
         SayNotSaved(std::string("cannot open ") + path, db ? sqlite3_errmsg(db) : "out of memory");
         // A handle comes back even when opening fails; it holds nothing worth keeping.

@@ -5,6 +5,7 @@
 #include "engine/ZipArchive.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,11 +135,12 @@ void FileUtils::provideArchiveBytes(const std::string& name, std::string bytes) 
     m_provided[name] = {"", std::move(bytes), true};
 }
 
-bool FileUtils::addProvidedBytes(const std::string& name, const std::string& password) {
+bool FileUtils::addProvidedBytes(const std::string& name, const std::string& password, std::string* why) {
     std::shared_ptr<ZipArchive> archive = ZipArchive::fromBytes(std::move(m_provided[name].bytes), password);
     m_provided[name].bytes.clear();
     if (!archive->isOpen()) {
         debugLog("FileUtils: the bytes given for %s are no archive", name.c_str());
+        if (why) *why = "the bytes the host gave are no readable ZIP archive";
         return false;
     }
     m_archives.push_back(std::move(archive));
@@ -146,9 +148,9 @@ bool FileUtils::addProvidedBytes(const std::string& name, const std::string& pas
     return true;
 }
 
-bool FileUtils::addArchive(const std::string& name, const std::string& password) {
+bool FileUtils::addArchive(const std::string& name, const std::string& password, std::string* why) {
     auto provided = m_provided.find(name);
-    if (provided != m_provided.end() && provided->second.inMemory) return addProvidedBytes(name, password);
+    if (provided != m_provided.end() && provided->second.inMemory) return addProvidedBytes(name, password, why);
     std::vector<std::string> candidates;
     if (provided != m_provided.end()) {
         candidates.push_back(provided->second.path);
@@ -161,13 +163,20 @@ bool FileUtils::addArchive(const std::string& name, const std::string& password)
         candidates.push_back(joinPath(m_archiveDirectory + "/../share/" + folder, name));
     }
     std::shared_ptr<ZipArchive> archive;
+    std::string looked;
     for (const auto& path : candidates) {
-        if (!isRegularFile(path)) continue;
+        looked += (looked.empty() ? "" : ", ") + path;
+        if (!isRegularFile(path)) {
+            looked += ::access(path.c_str(), F_OK) == 0 ? " (not a file)" : " (not there)";
+            continue;
+        }
         if ((archive = openArchive(path, password))) break;
+        looked += " (not a readable ZIP archive)";
         debugLog("FileUtils: cannot open the archive %s", path.c_str());
     }
     if (!archive) {
         if (!candidates.empty()) debugLog("FileUtils: no archive %s", name.c_str());
+        if (why) *why = "looked at " + looked;
         return false;
     }
     m_archives.push_back(std::move(archive));
@@ -278,7 +287,7 @@ std::string FileUtils::getContents(const std::string& name, bool* ok) {
 }
 
 std::string FileUtils::getWritablePath() {
-    if (m_writablePath.empty()) {
+    if (m_writablePath.empty() && m_writablePathProblem.empty()) {
         const char* xdg = std::getenv("XDG_DATA_HOME");
         const char* home = std::getenv("HOME");
         const std::string folder = Application::identity().folder + "/";
@@ -286,23 +295,34 @@ std::string FileUtils::getWritablePath() {
             m_writablePath = joinPath(xdg, folder);
         } else if (home && *home) {
             m_writablePath = joinPath(home, ".local/share/" + folder);
+        } else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir) {
+            m_writablePath = joinPath(user->pw_dir, ".local/share/" + folder);
         } else {
-            m_writablePath = "./" + folder;
+            // Never a folder relative to wherever the process started: the files would seem lost from elsewhere.
+            m_writablePathProblem = "no home folder: HOME and XDG_DATA_HOME are not set and the password database "
+                                    "has no home for this user";
+            return m_writablePath;
         }
     }
-    // Made once; a folder that cannot be made is tried again on the next call (and reported the first time).
-    if (!m_writablePathMade) {
+    // Made once; a folder that cannot be made is tried again on the next call.
+    if (!m_writablePathMade && !m_writablePath.empty()) {
         std::string why;
         m_writablePathMade = makeDirectories(m_writablePath, why);
-        if (!m_writablePathMade && !m_writablePathReported)
-            debugLog("FileUtils: cannot create %s: %s", m_writablePath.c_str(), why.c_str());
+        m_writablePathProblem = m_writablePathMade ? "" : "cannot create " + m_writablePath + ": " + why;
+        if (!m_writablePathMade && !m_writablePathReported) debugLog("FileUtils: %s", m_writablePathProblem.c_str());
         m_writablePathReported = !m_writablePathMade;
     }
     return m_writablePath;
 }
 
+std::string FileUtils::writablePathProblem() {
+    getWritablePath();
+    return m_writablePathProblem;
+}
+
 bool FileUtils::lockWritablePath() {
     if (m_lockFd >= 0) return true;
+    if (!writablePathProblem().empty()) return true; // no folder: nothing kept that two copies could share
     const std::string path = getWritablePath() + "instance.lock";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -322,6 +342,7 @@ bool FileUtils::lockWritablePath() {
 
 void FileUtils::setWritablePath(const std::string& dir) {
     m_writablePath = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    m_writablePathProblem.clear();
     m_writablePathMade = false;
     m_writablePathReported = false;
 }

@@ -35,8 +35,9 @@ public:
     // those places that has it. Its directory is read now, an entry when it is first asked for. While the file
     // holds the same entries, the process keeps the archive open, with the entries read, for the next file
     // utility (the next game in the process). Returns false (and registers nothing) when it cannot be read as a
-    // ZIP file; entries that fail to decrypt or whose checksum does not match are then simply not readable.
-    bool addArchive(const std::string& name, const std::string& password);
+    // ZIP file (with why given: every place looked at and what was found there); entries that fail to decrypt or
+    // whose checksum does not match are then simply not readable.
+    bool addArchive(const std::string& name, const std::string& password, std::string* why = nullptr);
     // The host's own copy of an archive, where it is no file beside the program (a phone app copies it out of
     // its package, or hands over its bytes): addArchive(name) then reads that file, or those bytes, and looks
     // nowhere else. The bytes are taken by the first addArchive of that name.
@@ -68,8 +69,11 @@ public:
     // read whole.
     static bool isArchiveEntry(const std::string& fullPath);
 
-    // The folder for the player's files, with a trailing '/'. Created when first asked for.
+    // The folder for the player's files, with a trailing '/': in XDG_DATA_HOME, else in the home of HOME or of
+    // the password database. Created when first asked for. Empty when there is no home at all.
     std::string getWritablePath();
+    // Why the player's files cannot be kept (no home, a folder that cannot be made); empty when they can.
+    std::string writablePathProblem();
     void setWritablePath(const std::string& dir);
     // Takes the writable folder for this process: an exclusive lock on "instance.lock" in it, held until the
     // process ends (or this utility is destroyed). False when another process holds it. True when taken, and
@@ -83,12 +87,13 @@ private:
     bool readEntry(const std::string& entry, std::string& out);
     // The registered archive holding the entry a full path names, and the entry's name; null for any other path.
     ZipArchive* archiveOf(const std::string& fullPath, std::string& entry);
-    bool addProvidedBytes(const std::string& name, const std::string& password);
+    bool addProvidedBytes(const std::string& name, const std::string& password, std::string* why);
 
     std::vector<std::string> m_searchPaths;
     std::string m_resourceRoot;
     std::string m_archiveDirectory;
     std::string m_writablePath;
+    std::string m_writablePathProblem;
     bool m_writablePathMade = false;
     bool m_writablePathReported = false;
     int m_lockFd = -1;

@@ -7,7 +7,6 @@
 #include "data/Stage.h"
 #include "engine/Action.h"
 #include "engine/Director.h"
-#include "engine/Log.h"
 #include "engine/Sprite.h"
 #include "screens/StartLayer.h"
 
@@ -19,7 +18,6 @@ eng::Scene* InitWorld::scene() {
 
 bool InitWorld::init() {
     if (!eng::Layer::init()) return false;
-    eng::log("%s", "Init World Start");
     ResetMenu();
     return true;
 }

@@ -361,7 +361,7 @@ int RunUnprivileged(const std::function<int()>& fn) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
 }
 
-// A data folder that is a regular file: the folder is not taken as made, and the store says it cannot open.
+// A data folder that is a regular file: the folder is not taken as made, and the store says why it keeps nothing.
 TEST_F(StoreTest, DataFolderThatIsAFileIsReported) {
     const std::string notAFolder = dir.write("plumtarn", "a file");
     DebugLogCapture log;
@@ -372,7 +372,9 @@ TEST_F(StoreTest, DataFolderThatIsAFileIsReported) {
     sqliteDB::Destroy();
     EXPECT_EQ(log.count("FileUtils: cannot create " + notAFolder + "/: " + notAFolder + " is not a folder"), 1)
         << log.text();
-    EXPECT_EQ(log.count("progress is not saved: cannot open " + notAFolder + "/UserData.db"), 1) << log.text();
+    EXPECT_EQ(log.count("progress is not saved: cannot create " + notAFolder + "/: " + notAFolder + " is not a folder"),
+              1)
+        << log.text();
     EXPECT_EQ(TempDir::ReadFile(notAFolder), "a file");
 }
 

@@ -17,12 +17,6 @@ T* FirstLayer(eng::Scene* scene) {
     return nullptr;
 }
 
-int Occurrences(const std::string& text, const std::string& what) {
-    int n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
-    return n;
-}
-
 class SplashLaunchTest : public ::testing::Test {
 protected:
     void TearDown() override { ReleaseGameWorld(); }
@@ -76,7 +70,7 @@ TEST_F(SplashLaunchTest, LaunchShowsTheSplashThenTheTitleWithProgressLoaded) {
         EXPECT_EQ(host.audio()->currentMusic(), "Data/main_music.mp3");
         for (int i = 0; i < 60; ++i) host.frame();
         const std::string log = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(Occurrences(log, "Init World Start"), 1) << log;
+        EXPECT_EQ(log, ""); // nothing said in normal play
         eng::Director::destroyInstance();
     }
 }

@@ -51,8 +51,9 @@ bool HeadlessHost::launch(Application& app) {
     // Nobody sees these frames: only screenshots draw (screenshot()), which keeps long runs fast. The surface is
     // made for the first one: a run that is never looked at never makes it.
     Director::getInstance()->setDrawsEveryFrame(false);
-    app.applicationDidFinishLaunching();
-    return true;
+    // A launch that fails has said why (its message box).
+    m_launchRefused = !app.applicationDidFinishLaunching();
+    return !m_launchRefused;
 }
 
 void HeadlessHost::apply(const ScriptEvent& e) {
@@ -89,7 +90,7 @@ void HeadlessHost::frame(double dt) {
 
 int HeadlessHost::run(Application& app) {
     if (!launch(app)) {
-        std::fprintf(stderr, "%s: %s\n", Application::identity().folder.c_str(), m_error.c_str());
+        if (!m_launchRefused) std::fprintf(stderr, "%s: %s\n", Application::identity().folder.c_str(), m_error.c_str());
         return 1;
     }
     long limit = m_options.frames;

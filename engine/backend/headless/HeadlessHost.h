@@ -59,6 +59,7 @@ private:
     size_t m_nextEvent = 0;
     long m_frames = 0;
     bool m_quit = false;
+    bool m_launchRefused = false;
     bool m_inBackground = false;
     std::unique_ptr<Touch> m_touch;
     struct Tilt {
