@@ -71,9 +71,9 @@ int runHost(eng::HostOptions options, GameApp& app, bot::Bot* player) {
             // No display: show what the game does anyway.
             if (options.screenshot.empty()) options.screenshot = "plumtarn-demo.png";
             if (options.frames < 0 && options.script.empty()) options.frames = 600;
-            std::printf("plumtarn: no display available (%s); running a %ld-frame headless demo, screenshot: %s\n",
-                        error.c_str(), options.frames, options.screenshot.c_str());
-            std::fflush(stdout);
+            std::fprintf(stderr,
+                         "plumtarn: no display available (%s); running a %ld-frame headless demo, screenshot: %s\n",
+                         error.c_str(), options.frames, options.screenshot.c_str());
         }
     }
     if (!host) host.reset(new eng::HeadlessHost(options));
@@ -86,10 +86,17 @@ int runHost(eng::HostOptions options, GameApp& app, bot::Bot* player) {
 int playGame(eng::HostOptions options, const Game& game, const char* argv0) {
     std::unique_ptr<bot::Bot> player;
     if (!game.botName.empty()) {
-        const unsigned seed = options.seedSet ? options.seed : static_cast<unsigned>(std::time(nullptr));
-        player = bot::Bot::Create(game.botName, seed);
+        if (!options.seedSet) {
+            // One seed for the bot and the game, which a recording names, so that its replay plays the same.
+            options.seedSet = true;
+            options.seed = static_cast<unsigned>(std::time(nullptr));
+        }
+        player = bot::Bot::Create(game.botName, options.seed);
         // Headless, the bot plays one level to its result; in a window it plays on.
-        player->SetRounds(game.rounds >= 0 ? game.rounds : options.headless ? 1 : 0);
+        const int rounds = game.rounds >= 0 ? game.rounds : options.headless ? 1 : 0;
+        player->SetRounds(rounds);
+        // A recording names the bot and its rounds (they are session flags): its replay plays them again.
+        if (game.rounds < 0) options.gameFlags.emplace_back("--rounds", std::to_string(rounds));
         if (options.headless && options.frames < 0 && options.script.empty()) options.frames = kBotFrameLimit;
     }
     eng::applyCommonOptions(options, argv0);
@@ -237,7 +244,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     // A recorded session replays with the settings it was played with, unless the command line says otherwise.
-    options.sessionFlags = {"--level"};
+    options.sessionFlags = {"--level", "--bot", "--rounds"};
     if (!eng::readScriptOptions(options, error)) {
         std::fprintf(stderr, "plumtarn: %s\n", error.c_str());
         return 1;

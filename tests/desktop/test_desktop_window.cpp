@@ -305,6 +305,37 @@ TEST_F(Desktop, SessionRecordedInTheWindowReplaysHeadless) {
     SDL_FreeSurface(b);
 }
 
+// A bot playing in the window: the recording names the bot, its rounds and the seed they share, so the replay
+// plays the same game to the same report.
+TEST_F(Desktop, BotSessionRecordedInTheWindowReplaysHeadless) {
+    const std::string record = dir.file("bot.txt");
+    Process game({PLUMTARN_EXE, "--level", "1", "--bot", "greedy", "--data-dir", dir.file("window-data"), "--record",
+                  record, "--frames", "500", "--report", dir.file("window.json")},
+                 kWindowEnv, dir.file("out.txt"), dir.file("err.txt"), dir.path());
+    EXPECT_EQ(game.Wait(), 0) << dir.read("err.txt");
+    const std::string session = dir.read("bot.txt");
+    EXPECT_NE(session.find(" --bot greedy --rounds 0"), std::string::npos) << session.substr(0, 300);
+    Result replay = Exec(dir,
+                         {PLUMTARN_EXE, "--headless", "--script", record, "--data-dir", dir.file("replay-data"),
+                          "--report", dir.file("replay.json")},
+                         {{"SDL_AUDIODRIVER", "dummy"}});
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    const std::string report = dir.read("window.json");
+    EXPECT_NE(report.find("\"chains\":"), std::string::npos) << report;
+    EXPECT_EQ(report.find("\"chains\":0,"), std::string::npos) << report; // the bot did play
+    EXPECT_EQ(dir.read("replay.json"), report);
+}
+
+// A recording onto a full disk stops with one line saying so; the game plays on and its status tells.
+TEST_F(Desktop, SessionRecordedOntoAFullDiskStopsAndSaysSo) {
+    Process game({PLUMTARN_EXE, "--data-dir", dir.file("data"), "--record", "/dev/full", "--frames", "120"}, kWindowEnv,
+                 dir.file("out.txt"), dir.file("err.txt"), dir.path());
+    EXPECT_EQ(game.Wait(), 1);
+    const std::string said = dir.read("err.txt");
+    EXPECT_EQ(said, "plumtarn: the recording /dev/full stops here: cannot write it (No space left on device)\n");
+    EXPECT_EQ(dir.read("out.txt"), "");
+}
+
 TEST_F(Desktop, WithoutASoundDeviceTheStartIsQuiet) {
     // A device name ALSA cannot open: the library reports it on stderr unless it is told otherwise.
     Env env = {

@@ -23,9 +23,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -104,7 +106,8 @@ public:
         View::getInstance()->setFrameSize(float(w), float(h));
         Director* d = Director::getInstance();
         d->setRenderer(&m_renderer);
-        app.applicationDidFinishLaunching();
+        // A launch that fails has shown why in a message box; the window closes.
+        if (!app.applicationDidFinishLaunching()) return 1;
 
         const double freq = double(SDL_GetPerformanceFrequency());
         auto clock = [freq] { return double(SDL_GetPerformanceCounter()) / freq; };
@@ -123,7 +126,7 @@ public:
             const double dt = pacer.frameTime(clock());
             record("dt", 0, 0, dt);
             // Written out frame by frame: a session that ends in a crash is still on disk.
-            if (m_record) std::fflush(m_record);
+            if (m_record && std::fflush(m_record) != 0) stopRecording();
             d->mainLoop(dt);
             if (m_screenshotRequested) {
                 m_screenshotRequested = false;
@@ -139,7 +142,9 @@ public:
         quit.frame = m_frames;
         quit.kind = "quit";
         write(quit);
-        return 0;
+        if (m_record && std::fflush(m_record) != 0) stopRecording();
+        // A recording cut short is no replay of the session: the run says so in its status too.
+        return m_recordFailed ? 1 : 0;
     }
 
 private:
@@ -182,13 +187,24 @@ private:
         session.width = w;
         session.height = h;
         if (session.lang.empty()) session.lang = Application::getLanguageCode();
-        std::fprintf(m_record, "# A %s session recorded in a window. Replay: %s --headless --script FILE\n%s\n",
-                     Application::identity().name.c_str(), self(), scriptOptionsLine(session).c_str());
+        if (std::fprintf(m_record, "# A %s session recorded in a window. Replay: %s --headless --script FILE\n%s\n",
+                         Application::identity().name.c_str(), self(), scriptOptionsLine(session).c_str()) < 0)
+            stopRecording();
         return true;
     }
 
     void write(const ScriptEvent& e) {
-        if (m_record) std::fprintf(m_record, "%s\n", formatScriptEvent(e).c_str());
+        if (m_record && std::fprintf(m_record, "%s\n", formatScriptEvent(e).c_str()) < 0) stopRecording();
+    }
+
+    // A write that fails (a full disk) ends the recording there, said once; the game plays on.
+    void stopRecording() {
+        const int error = errno;
+        std::fclose(m_record);
+        m_record = nullptr;
+        m_recordFailed = true;
+        std::fprintf(stderr, "%s: the recording %s stops here: cannot write it (%s)\n", self(),
+                     m_options.record.c_str(), std::strerror(error));
     }
 
     // An input of the frame about to run.
@@ -353,6 +369,7 @@ private:
     int m_shakeFrames = 0;
     long m_frames = 0;
     std::FILE* m_record = nullptr;
+    bool m_recordFailed = false;
     bool m_tiltRecorded = false;
     Acceleration m_recordedTilt;
 };
