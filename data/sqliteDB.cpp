@@ -9,7 +9,9 @@
 #endif
 #include <sqlite3.h>
 
+#include <fcntl.h>
 #include <strings.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +75,14 @@ void sqliteDB::Destroy() {
 
 sqliteDB::sqliteDB(const std::string& path) : m_path(path) {
     if (path.empty()) return;
+    // The player's file, readable by the player alone; SQLite gives its journal the same mode.
+    if (path != kInMemory) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            eng::FileUtils::keepToOwner(fd);
+            ::close(fd);
+        }
+    }
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
         SayNotSaved(std::string("cannot open ") + path, db ? sqlite3_errmsg(db) : "out of memory");
         // A handle comes back even when opening fails; it holds nothing worth keeping.

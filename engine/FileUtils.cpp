@@ -320,24 +320,33 @@ std::string FileUtils::writablePathProblem() {
     return m_writablePathProblem;
 }
 
-bool FileUtils::lockWritablePath() {
+bool FileUtils::lockWritablePath(std::string& why) {
+    why.clear();
     if (m_lockFd >= 0) return true;
     if (!writablePathProblem().empty()) return true; // no folder: nothing kept that two copies could share
     const std::string path = getWritablePath() + "instance.lock";
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // A folder this user may read but not write still takes a lock on the file another user made there.
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        debugLog("FileUtils: cannot make the lock file %s: %s", path.c_str(), std::strerror(errno));
-        return true;
+        why = "cannot make the lock file " + path + ": " + std::strerror(errno);
+        return false;
     }
+    keepToOwner(fd);
     // A lock of the open file, not of its name: the kernel lets go of it however the process ends.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        if (!held) debugLog("FileUtils: cannot lock %s: %s", path.c_str(), std::strerror(errno));
+        if (errno != EWOULDBLOCK) why = "cannot lock " + path + ": " + std::strerror(errno);
         ::close(fd);
-        return !held;
+        return false;
     }
     m_lockFd = fd;
     return true;
+}
+
+void FileUtils::keepToOwner(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077))
+        ::fchmod(fd, st.st_mode & 0700);
 }
 
 void FileUtils::setWritablePath(const std::string& dir) {

@@ -75,10 +75,13 @@ public:
     // Why the player's files cannot be kept (no home, a folder that cannot be made); empty when they can.
     std::string writablePathProblem();
     void setWritablePath(const std::string& dir);
-    // Takes the writable folder for this process: an exclusive lock on "instance.lock" in it, held until the
-    // process ends (or this utility is destroyed). False when another process holds it. True when taken, and
-    // also when the folder cannot hold a lock file at all (nothing can be saved there then either).
-    bool lockWritablePath();
+    // Takes the writable folder for this process: an exclusive lock on "instance.lock" in it (readable by its
+    // owner only), held until the process ends (or this utility is destroyed). False when another process holds
+    // it (why empty) or when it cannot be taken for any other reason (why says it). True when taken, and when
+    // there is no folder at all (nothing is kept that two copies could share).
+    bool lockWritablePath(std::string& why);
+    // A player's file made readable and writable by its owner only (an open regular file this user owns).
+    static void keepToOwner(int fd);
 
     ~FileUtils();
 

@@ -116,11 +116,15 @@ int playGame(eng::HostOptions options, const Game& game, const char* argv0) {
         GameApp app;
         // One copy of the game at a time on a data folder: a second one would save over the first one's progress.
         eng::FileUtils* files = eng::FileUtils::getInstance();
-        locked = files->lockWritablePath();
+        std::string why;
+        locked = files->lockWritablePath(why);
         if (locked) status = runHost(options, app, player.get());
-        else
+        else if (why.empty())
             std::fprintf(stderr, "plumtarn: another copy of the game is running on %s; this one exits\n",
                          files->getWritablePath().c_str());
+        else
+            std::fprintf(stderr, "plumtarn: cannot take the data folder %s for this copy (%s); this one exits\n",
+                         files->getWritablePath().c_str(), why.c_str());
         eng::Director::destroyInstance();
     }
     if (locked && !game.report.empty()) {

@@ -84,4 +84,33 @@ TEST(TwoCopies, TheSecondCopyOnOneDataFolderSaysSoAndExits) {
     Wait(again);
 }
 
+// A lock that cannot be taken for any reason stops the copy: it says why and exits, and never plays unlocked.
+TEST(TwoCopies, ALockThatCannotBeTakenStopsTheCopy) {
+    TempDir dir;
+    const std::string data = dir.file("data");
+    ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((data + "/instance.lock").c_str(), 0755), 0);
+    EXPECT_EQ(Wait(Start({"--headless", "--data-dir", data, "--frames", "5"}, dir.file("said.txt"))), 1);
+    EXPECT_EQ(dir.read("said.txt"),
+              "plumtarn: cannot take the data folder " + data + "/ for this copy (cannot make the lock file " + data +
+                  "/instance.lock: Is a directory); this one exits\n");
+}
+
+// The player's files are the player's alone: the store and the lock are made readable by their owner only, and
+// a lock file of an earlier version, readable by all, is made so too.
+TEST(TwoCopies, TheStoreAndTheLockAreTheOwnersAlone) {
+    TempDir dir;
+    const std::string data = dir.file("data");
+    ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+    dir.write("data/instance.lock", "");
+    ASSERT_EQ(chmod((data + "/instance.lock").c_str(), 0644), 0);
+    EXPECT_EQ(Wait(Start({"--headless", "--data-dir", data, "--level", "1", "--frames", "5"}, dir.file("said.txt"))), 0)
+        << dir.read("said.txt");
+    for (const char* name : {"UserData.db", "instance.lock"}) {
+        struct stat st;
+        ASSERT_EQ(stat((data + "/" + name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+    }
+}
+
 } // namespace
