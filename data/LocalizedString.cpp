@@ -3,6 +3,10 @@
 #include "data/xnExtstrMini.h"
 #include "engine/Application.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include <string>
 
 namespace {
@@ -85,4 +89,45 @@ const char* LocalizedString::GetFont(bool plain) const {
 const char* LocalizedString::GetResourcesPath() const {
     const LanguageInfo* info = InfoFor(language);
     return info ? info->folder : nullptr;
+}
+
+std::string FormatNumbers(const char* format, const int* values, int count) {
+    std::string text;
+    int used = 0;
+    auto number = [](const char*& q) {
+        long n = 0;
+        for (; *q >= '0' && *q <= '9'; ++q) n = std::min<long>(n * 10 + (*q - '0'), kMostWidth);
+        return int(n);
+    };
+    for (const char* p = format ? format : ""; *p;) {
+        if (*p != '%') {
+            text += *p++;
+            continue;
+        }
+        if (p[1] == '%') {
+            text += '%';
+            p += 2;
+            continue;
+        }
+        // %[flags][width][.precision]conversion, rebuilt from what was read so printf sees only bounded numbers.
+        const char* q = p + 1;
+        std::string conversion = "%";
+        for (; *q && std::strchr("-+ 0#", *q); ++q)
+            if (conversion.find(*q) == std::string::npos) conversion += *q;
+        if (*q >= '0' && *q <= '9') conversion += std::to_string(number(q));
+        if (*q == '.') {
+            ++q;
+            conversion += "." + std::to_string(number(q));
+        }
+        if (*q && std::strchr("diuxXo", *q) && used < count) {
+            conversion += *q;
+            char piece[kMostWidth * 2 + 16];
+            std::snprintf(piece, sizeof piece, conversion.c_str(), values[used++]);
+            text += piece;
+            p = q + 1;
+        } else {
+            text += *p++;
+        }
+    }
+    return text;
 }

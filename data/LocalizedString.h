@@ -1,6 +1,7 @@
 #pragma once
 // The current language: chosen from the device once at start-up; answers texts, fonts and the resource folder.
 #include <cstdint>
+#include <string>
 
 class xnExtstrMini;
 
@@ -31,3 +32,10 @@ private:
     LocalizedString(const LocalizedString&) = delete;
     LocalizedString& operator=(const LocalizedString&) = delete;
 };
+
+// A string-table text with numbers filled in, as printf would fill "%d" (and i, u, x, X, o, with the flags
+// "-+ 0#", a width and a precision) — but by rule, not as a printf format: a conversion beyond the values or of
+// any other kind ("%s", "%n", "%*d") is copied as it is, and widths and precisions are held to kMostWidth, so no
+// text of a modder's table can read what is not there or take long to fill.
+constexpr int kMostWidth = 32;
+std::string FormatNumbers(const char* format, const int* values, int count);

@@ -67,7 +67,8 @@ int intOf(const std::map<std::string, std::string>& f, const char* key, int fall
 
 } // namespace
 
-BMFontConfiguration* BMFontConfiguration::createWithText(const std::string& text, const std::string& pageFolder) {
+BMFontConfiguration* BMFontConfiguration::createWithText(const std::string& text, const std::string& pageFolder,
+                                                         const std::string& pageName) {
     auto* config = new BMFontConfiguration();
     bool haveCommon = false;
     std::istringstream lines(text);
@@ -84,7 +85,12 @@ BMFontConfiguration* BMFontConfiguration::createWithText(const std::string& text
             auto file = f.find("file");
             if (id < 0 || id > 255 || file == f.end()) continue;
             if (config->m_pages.size() <= size_t(id)) config->m_pages.resize(size_t(id) + 1, nullptr);
-            Texture2D* t = TextureCache::getInstance()->addImage(pageFolder + file->second);
+            std::string page = pageFolder + file->second;
+            // A loose font (a modder's) whose picture is not beside it: the picture is looked for by name, loose
+            // or in the archive.
+            if (!pageFolder.empty() && !FileUtils::isArchiveEntry(page) && !FileUtils::isRegularFile(page))
+                page = FileUtils::getInstance()->fullPathForFilename(pageName + file->second);
+            Texture2D* t = TextureCache::getInstance()->addImage(page);
             if (t && !config->m_pages[size_t(id)]) {
                 t->retain();
                 config->m_pages[size_t(id)] = t;
@@ -136,7 +142,7 @@ BMFontConfiguration* BMFontConfiguration::cached(const std::string& fntFile) {
     if (it != cache.end()) return it->second;
     bool ok = false;
     std::string text = files->getContents(full, &ok);
-    BMFontConfiguration* config = ok ? createWithText(text, folderOf(full)) : nullptr;
+    BMFontConfiguration* config = ok ? createWithText(text, folderOf(full), folderOf(fntFile)) : nullptr;
     if (!ok) debugLog("LabelBMFont: cannot read %s", fntFile.c_str());
     else if (!config) debugLog("LabelBMFont: %s is not a text .fnt file", fntFile.c_str());
     // A font that cannot be used is remembered too: it is looked for (and reported) once.

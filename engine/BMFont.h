@@ -26,9 +26,12 @@ public:
     static BMFontConfiguration* cached(const std::string& fntFile);
     // Forgets every cached font (labels keep the ones they use).
     static void purgeCache();
-    // Parses .fnt text; pageFolder is put in front of the page file names. Pages that cannot be loaded leave
+    // Parses .fnt text; pageFolder is put in front of the page file names. A page that is not there is looked
+    // for as a resource named pageName followed by its file name (the folder of the font's own name). Pages
+    // that cannot be loaded leave
     // their glyphs without a texture (they are skipped when drawn). Null when the text has no common line.
-    static BMFontConfiguration* createWithText(const std::string& text, const std::string& pageFolder);
+    static BMFontConfiguration* createWithText(const std::string& text, const std::string& pageFolder,
+                                               const std::string& pageName = std::string());
     ~BMFontConfiguration() override;
 
     const Glyph* glyph(uint32_t codePoint) const {

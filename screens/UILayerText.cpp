@@ -53,39 +53,7 @@ eng::LabelBMFont* PlainLabel(const char* text) { return eng::LabelBMFont::create
 } // namespace uilayer
 
 void UILayer::FormatTable(char* out, size_t capacity, const char* format, const int* values, int count) {
-    std::string text;
-    int used = 0;
-    for (const char* p = format ? format : ""; *p;) {
-        if (*p != '%') {
-            text += *p++;
-            continue;
-        }
-        if (p[1] == '%') {
-            text += '%';
-            p += 2;
-            continue;
-        }
-        // %[flags][width][.precision](d|i), only as many as there are values.
-        const char* q = p + 1;
-        while (*q && std::strchr("-+ 0#", *q)) ++q;
-        while (*q >= '0' && *q <= '9') ++q;
-        if (*q == '.') {
-            ++q;
-            while (*q >= '0' && *q <= '9') ++q;
-        }
-        if ((*q == 'd' || *q == 'i') && used < count && q - p < 16) {
-            char conversion[20];
-            std::memcpy(conversion, p, static_cast<size_t>(q - p + 1));
-            conversion[q - p + 1] = '\0';
-            char piece[64];
-            std::snprintf(piece, sizeof piece, conversion, values[used++]);
-            text += piece;
-            p = q + 1;
-        } else {
-            text += *p++;
-        }
-    }
-    uilayer::CopyCut(out, capacity, text);
+    uilayer::CopyCut(out, capacity, FormatNumbers(format, values, count));
 }
 
 void UILayer::FormatTime(char* out, size_t capacity, float deadSec, float timer) {

@@ -244,6 +244,31 @@ TEST_F(BMLabel, ReadsTheFontFromThePasswordProtectedArchive) {
 #endif
 }
 
+// A modder's loose font in the resource folder whose page picture is only in the archive still draws.
+TEST_F(BMLabel, ALooseFontFindsItsPageInTheArchive) {
+#ifdef PLUMTARN_PACKZIP
+    TempDir src, loose;
+    TestFont::write(src, "Data/EN", "modfont");
+    std::remove(src.file("Data/EN/modfont.fnt").c_str());
+    std::string zip = src.file("test.zip");
+    std::string cmd = std::string(PLUMTARN_PACKZIP) + " " + src.path() + " " + zip + " Pass1234 > /dev/null";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    loose.write("Data/EN/modfont.fnt", TestFont::fntText("modfont.png"));
+    FileUtils::destroyInstance();
+    FileUtils* files = FileUtils::getInstance();
+    files->addSearchPath("Data/EN");
+    files->setResourceRoot(loose.path());
+    ASSERT_TRUE(files->addArchive(zip, "Pass1234"));
+    LabelBMFont* l = LabelBMFont::create("AB", "modfont.fnt");
+    ASSERT_NE(l->getConfiguration(), nullptr);
+    ASSERT_EQ(l->glyphQuads().size(), 2u);
+    ASSERT_NE(l->glyphQuads()[0].page, nullptr);
+    EXPECT_EQ(l->glyphQuads()[0].page->getPixelsWide(), TestFont::kPage);
+#else
+    GTEST_SKIP() << "packzip not available";
+#endif
+}
+
 // --- TrueType --------------------------------------------------------------------------------------------------
 
 class TTFLabel : public ::testing::Test {

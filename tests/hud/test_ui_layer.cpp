@@ -785,6 +785,14 @@ TEST(UILayerFormat, TableTextsWithBadConversionsAreCopiedNotRead) {
         {"%d %d", {1}, 128, "1 %d"},
         {"Stage %d", {123456}, 8, "Stage 1"},
         {"\xE9\x97\x9C %d", {3}, 3, ""}, // never half a character
+        // A modder's table: widths and precisions past what a label shows are held to 32, nothing else is read.
+        {"Stage %999999999d", {5}, 128, "Stage                                5"},
+        {"%.99999999999999999999d|%-099999x",
+         {7, 255},
+         128,
+         "00000000000000000000000000000007|ff                              "},
+        {"%*d %1$d %ld %hhd", {1, 2}, 128, "%*d %1$d %ld %hhd"},
+        {"%------------------------------------------------5d|", {4}, 128, "4    |"},
     };
     for (const Case& c : cases) {
         char out[128];
