@@ -28,7 +28,28 @@ const char* RowFont() {
 
 // The string tables are data: a format is filled only when it asks for nothing but (at most two) integers, so
 // a broken table shows its text as it is instead of reading arguments that are not there.
+// A text that asks for anything but at most two numbers is shown as it is.
+bool TakesOnlyInts(const char* format) {
+    int conversions = 0;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') continue;
+        ++p;
+        if (*p == '%') continue;
+        while (*p && std::strchr("-+ #0", *p)) ++p;
+        while (*p >= '0' && *p <= '9') ++p;
+        if (*p == '.') {
+            ++p;
+            while (*p >= '0' && *p <= '9') ++p;
+        }
+        if (!*p || !std::strchr("diuxXo", *p)) return false;
+        if (++conversions > 2) return false;
+    }
+    return true;
+}
+
 std::string Fill(const char* format, int a, int b = 0) {
+    if (!format) return std::string();
+    if (!TakesOnlyInts(format)) return format;
     const int values[] = {a, b};
     return FormatNumbers(format, values, 2);
 }

@@ -138,13 +138,16 @@ TEST_F(LevelListTest, GoalTextsFollowTheGoalType) {
     EXPECT_FALSE(LevelListViewSource::GoalLines(70, line1, line2, boss)) << "no such level";
 
     // A string table whose formats ask for more than the row gives shows them as they are.
-    const char bad[] = "target1=Free %s birds\ntarget3=%d:%d:%d\ntarget5=%.1f stars\n";
+    const char bad[] = "target1=Free %s birds\ntarget3=%d:%d:%d\ntarget5=%.1f stars\ntarget4=%999999999d left\n";
     xnExtstrMini* shipped = LocalizedString::Share()->table;
     LocalizedString::Share()->table = xnExtstrMini::ImportFromMemory(bad, sizeof bad - 1);
     level->check_func = 3;
     EXPECT_TRUE(LevelListViewSource::GoalLines(3, line1, line2, boss));
     EXPECT_EQ(line1, "Free %s birds");
     EXPECT_EQ(line2, "%d:%d:%d");
+    level->check_func = 7; // and a width no row can show is held to 32
+    EXPECT_TRUE(LevelListViewSource::GoalLines(3, line1, line2, boss));
+    EXPECT_EQ(line1, std::string(31, ' ') + "0 left");
     level->check_func = 2;
     EXPECT_TRUE(LevelListViewSource::GoalLines(3, line1, line2, boss));
     EXPECT_EQ(line1, "%.1f stars");
