@@ -56,8 +56,10 @@ bool BubbleManager::initBoard(int level) {
     if (!data) return true;
 
     m_overflow = data->overflow;
+    m_tableOverflow = 0;
     if (m_overflow > kMostBirds) {
         TellCut("overflow", m_overflow, kMostBirds);
+        m_tableOverflow = m_overflow;
         m_overflow = kMostBirds;
     }
     // The colour indexes a nine-entry table through a draw modulo m_colorCount.
@@ -98,15 +100,22 @@ Bubble* BubbleManager::randomBubble() {
 void BubbleManager::TellCut(const char* what, long long asked, long long given) {
     if (m_toldCut) return;
     m_toldCut = true;
-    eng::debugLog("BubbleManager: the level's %s of %lld is cut to %lld (the board loses with more than %d birds)",
-                  what, asked, given, m_overflow);
+    eng::log("BubbleManager: the level's %s of %lld is cut to %lld (the board holds at most %d birds; its spawns "
+             "are cut with it, so that the level is lost only where its own numbers lose it)",
+             what, asked, given, kMostBirds);
 }
 
 bool BubbleManager::ShootBubble(int n) {
-    const int most = std::max(m_overflow, 0) + 1;
+    const long long have = static_cast<long long>(m_bubbles.size());
+    // One past the overflow loses already. Under a cut overflow, a spawn the row's own overflow would hold
+    // fills the board only up to the cut one.
+    long long most = std::max(m_overflow, 0) + 1;
+    if (m_tableOverflow > 0)
+        most = have + n <= m_tableOverflow ? std::max(m_overflow - have, 0LL) : m_overflow + 1 - have;
+    most = std::max(most, 0LL);
     if (n > most) {
         TellCut("spawn", n, most);
-        n = most;
+        n = static_cast<int>(most);
     }
     float delay = 0;
     for (int i = 0; i < n; ++i) {

@@ -69,8 +69,11 @@ struct BoardRules {
     // Whether the boss rests: its clock alone cannot tell, since a rest runs the clock from -1 up to the rest
     // length, through the values a move uses.
     bool m_bossResting = false;
-    // Whether the debug log was told that a count of this level was cut (it is told once a board).
+    // Whether stderr was told that a count of this level was cut (it is told once a board).
     bool m_toldCut = false;
+    // The level row's own overflow when the board cuts it (0: not cut): spawns are then cut with it, so that the
+    // cut never loses a level the row's own numbers would play on.
+    long long m_tableOverflow = 0;
 };
 
 class BubbleManager : public BoardCounters, public BoardRules {

@@ -308,7 +308,8 @@ TEST_F(BoardTest, AbsurdSpawnCountsAreClamped) {
         {"largest int timed", 1, 0, 2147483647, 0, 0, 50, 0, 51},
         {"range across all ints", 2, 0, 0, -2000000000, 2000000000, 50, 0, 0},
         {"negative counts", 2, -5, 0, -7, -7, 50, 0, 0},
-        {"huge overflow", 2, 20000, 0, 0, 0, 2000000000, size_t(most) + 1, size_t(most) + 1 + 3},
+        // The row's own overflow holds the drop: the board fills to its own and plays on.
+        {"huge overflow", 2, 20000, 0, 0, 0, 2000000000, size_t(most), size_t(most)},
         {"negative overflow", 2, 20000, 0, 0, 0, -20, 1, 1 + 1},
     };
     for (const auto& c : cases) {
@@ -335,6 +336,22 @@ TEST_F(BoardTest, AbsurdSpawnCountsAreClamped) {
         }
         m->ShootBubble(100000); // cut (again): the debug log tells it once a board
         EXPECT_EQ(log.count("BubbleManager: the level's"), 1) << log.text();
+    }
+    // Overflow 500 and a first drop of 310: the row plays on, so the cut board does too; and where the row's own
+    // numbers lose (a drop past 500), the cut board loses as well.
+    for (const int base : {310, 600}) {
+        SCOPED_TRACE(base);
+        DebugLogCapture log(false);
+        Level_Data d = MakeLevel(9, 2, 1);
+        d.bubble_base = base;
+        d.overflow = 500;
+        d.collect = 1000;
+        AddLevel(d);
+        BubbleManager* m = Board(9);
+        EXPECT_EQ(m->m_bubbles.size(), base <= 500 ? size_t(most) : size_t(most) + 1);
+        for (int i = 0; i < 3; ++i) m->update(1.0f / 60);
+        EXPECT_EQ(m->m_result, base <= 500 ? LevelResult::Playing : LevelResult::Lost);
+        EXPECT_EQ(log.count("BubbleManager: the level's overflow of 500 is cut to 300"), 1) << log.text();
     }
     // A star layout of more birds than the board can hold places what it can.
     std::vector<StarCell> many;
