@@ -17,6 +17,8 @@
 #include "screens/TitleSceneHook.h"
 #include "screens/UILayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -64,13 +66,15 @@ std::string LevelReportJson() {
     static const char* const kResults[] = {"playing", "won", "lost"};
     const int code = static_cast<int>(b.m_result);
     const char* result = !r.valid ? "none" : (code >= 0 && code <= 2 ? kResults[code] : "unknown");
+    // JSON has no infinity or NaN: times are held to a billion seconds (as the clock is), NaN read as none.
+    auto seconds = [](double v) { return std::isnan(v) ? 0.0 : std::clamp(v, -1e9, 1e9); };
     char text[512];
     std::snprintf(text, sizeof text,
                   "{\"level\":%d,\"result\":\"%s\",\"result_code\":%d,\"score\":%d,\"birds\":%d,\"collected\":%d,"
                   "\"collect\":%d,\"stars_left\":%d,\"goal_type\":%d,\"time_limit\":%.3f,\"time_played\":%.3f,"
                   "\"boss_hp\":%d,\"chains\":%d,\"longest_chain\":%d,\"frames\":%ld}",
                   r.level, result, code, b.m_score, r.birds, b.m_collected, b.m_collect, r.starsLeft,
-                  static_cast<int>(b.m_checkType), double(b.m_deadSec), double(r.timePlayed), b.m_bossHp, r.chains,
+                  static_cast<int>(b.m_checkType), seconds(b.m_deadSec), seconds(r.timePlayed), b.m_bossHp, r.chains,
                   r.longestChain, r.frames);
     return text;
 }

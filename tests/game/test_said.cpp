@@ -145,4 +145,28 @@ TEST(Said, ProgressThatCannotBeKeptIsSaidOnce) {
     }
 }
 
+// --report writes JSON whatever the frame times were: a real parser reads it, and every number in it is finite.
+TEST(Said, ReportsAreJsonWhateverTheFrameTimes) {
+    TempDir dir;
+    const char* check = "import json, math, sys\n"
+                        "def refuse(word): raise ValueError(word)\n"
+                        "report = json.load(open(sys.argv[1]), parse_constant=refuse)\n"
+                        "numbers = [v for v in report.values() if isinstance(v, (int, float))]\n"
+                        "sys.exit(0 if numbers and all(math.isfinite(v) and abs(v) <= 1e12 for v in numbers) else 3)\n";
+    const std::string checker = dir.write("check.py", check);
+    for (const char* dt : {"1e308", "1e-308", "0", "86400"}) {
+        SCOPED_TRACE(dt);
+        const std::string script = dir.write("script.txt", std::string("1 dt ") + dt + "\n30 dt " + dt + "\n40 quit\n");
+        const std::string report = dir.file("report.json");
+        std::remove(report.c_str());
+        Outcome run = RunIn(
+            PLUMTARN_EXECUTABLE,
+            {"--headless", "--level", "3", "--data-dir", dir.file("data"), "--script", script, "--report", report},
+            dir.path(), {});
+        EXPECT_EQ(run.status, 0) << run.err;
+        Outcome parsed = RunIn("/usr/bin/python3", {checker, report}, dir.path(), {});
+        EXPECT_EQ(parsed.status, 0) << TempDir::ReadFile(report) << parsed.err;
+    }
+}
+
 } // namespace
