@@ -14,7 +14,7 @@ PLAYTEST   ?= $(BUILD)/playtest
 BALANCE    ?= $(BUILD)/balance
 
 STAR_SEEDS ?= 20
-FUZZ_SECONDS ?= 300
+FUZZ_SECONDS ?= 600
 SOAK_ROUNDS ?= 4
 
 .PHONY: all deps build play web serve-web bench-web test test-fast asan-build test-asan jni test-arm64 fuzz soak assets \

@@ -2,6 +2,7 @@
 
 #include "engine/FileUtils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,51 +82,58 @@ void xnCSVReader::EndOfLine(xnCSV_DATA*& row, int32_t line) {
         PadAndOffer(row);
     }
     row = new xnCSV_DATA;
+    row->values.reserve(static_cast<size_t>(std::max(columnCount, 0)));
 }
 
 // Equivalent to appending byte by byte and testing the cell's end for CR LF, LF and then the separator: the
 // separators have no byte in common with a line end and no prefix that is also a suffix, so the first match
-// found scanning forward is the one the byte-wise test would find.
+// found scanning forward is the one the byte-wise test would find. The scan jumps from one line end or
+// separator's first byte to the next (memchr), which is what a table of long cells spends its time on.
 bool xnCSVReader::Create(const char* data, int32_t length, const std::string& /*sourceName*/) {
     if (!data || length < 1) return false;
     int32_t sepLength = 1;
     const char* sep = SeparatorOf(type, sepLength);
+    auto next = [&](char c, int32_t from) {
+        const void* hit = from < length ? std::memchr(data + from, c, static_cast<size_t>(length - from)) : nullptr;
+        return hit ? static_cast<int32_t>(static_cast<const char*>(hit) - data) : length;
+    };
 
     xnCSV_DATA* row = new xnCSV_DATA;
     int32_t line = 0;
     int32_t cellStart = 0;
-    int32_t pos = 0;
-    while (pos < length) {
-        char c = data[pos];
-        if (c == '\n') {
-            int32_t cellEnd = pos;
-            if (cellEnd > cellStart && data[cellEnd - 1] == '\r') --cellEnd;
-            row->values.emplace_back(data + cellStart, data + cellEnd);
-            ++pos;
-            cellStart = pos;
-            EndOfLine(row, line);
-            ++line;
-            continue;
-        }
-        if (c == sep[0] && pos + sepLength <= length && std::memcmp(data + pos, sep, sepLength) == 0) {
-            row->values.emplace_back(data + cellStart, data + pos);
-            pos += sepLength;
-            cellStart = pos;
-            if (pos == length) {
+    int32_t lineEnd = next('\n', 0);
+    int32_t sepAt = next(sep[0], 0);
+    while (lineEnd < length || sepAt < length) {
+        if (sepAt < lineEnd) {
+            if (sepAt + sepLength > length || std::memcmp(data + sepAt, sep, static_cast<size_t>(sepLength)) != 0) {
+                sepAt = next(sep[0], sepAt + 1); // the separator's first byte alone is a byte of the cell
+                continue;
+            }
+            row->values.emplace_back(data + cellStart, data + sepAt);
+            cellStart = sepAt + sepLength;
+            if (cellStart == length) {
                 row->values.emplace_back(); // the empty cell after a trailing separator
                 PadAndOffer(row);
                 return true;
             }
+            sepAt = next(sep[0], cellStart);
             continue;
         }
-        ++pos;
-        if (pos == length) {
-            row->values.emplace_back(data + cellStart, data + pos);
-            PadAndOffer(row);
-            return true;
-        }
+        int32_t cellEnd = lineEnd;
+        if (cellEnd > cellStart && data[cellEnd - 1] == '\r') --cellEnd;
+        row->values.emplace_back(data + cellStart, data + cellEnd);
+        cellStart = lineEnd + 1;
+        EndOfLine(row, line);
+        ++line;
+        lineEnd = next('\n', cellStart);
+        if (sepAt < cellStart) sepAt = next(sep[0], cellStart);
     }
-    delete row; // the buffer ended with a line feed
+    if (cellStart == length) {
+        delete row; // the buffer ended with a line feed
+        return true;
+    }
+    row->values.emplace_back(data + cellStart, data + length);
+    PadAndOffer(row);
     return true;
 }
 

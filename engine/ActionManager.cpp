@@ -109,6 +109,9 @@ void ActionManager::resumeTarget(void* target) {
 }
 
 void ActionManager::compact() {
+    // Only a removed or finished action leaves a hole (it is then waiting for its release): with none, every
+    // list is as it should be, and a step of many running actions costs no walk over all of them.
+    if (m_toRelease.empty()) return;
     // Entries without actions let go of their targets; released targets may in turn remove actions, so the
     // lists are settled before anything is freed.
     std::vector<Node*> targetsToRelease;

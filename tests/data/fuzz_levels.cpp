@@ -2,7 +2,8 @@
 // level loader and then played in the whole game: the first level is started as --level starts it (board,
 // game layer, HUD with its rules card and countdown), released and played for a few frames with chains drawn,
 // and every level is described as the level list describes it. The input is "level.csv", a line "====", and the star
-// table every star layout reads.
+// table of the star layout the level played reads (the other layouts are empty: parsing the same table twenty
+// times over would find nothing the first parse does not).
 #include "board/BubbleManager.h"
 #include "data/Stage.h"
 #include "screens/LevelLauncher.h"
@@ -80,14 +81,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t cut = input.find(separator);
     g_folder.write("resources/Data/level.csv", input.substr(0, cut));
     const std::string stars = cut == std::string::npos ? std::string() : input.substr(cut + separator.size());
-    for (int32_t id : Stage::kStarTableIds) {
+    auto writeStars = [](int32_t id, const std::string& text) {
         char name[48];
         std::snprintf(name, sizeof name, "resources/Data/star_lv%d.csv", static_cast<int>(id));
-        g_folder.write(name, stars);
+        g_folder.write(name, text);
+    };
+    for (int32_t id : Stage::kStarTableIds) writeStars(id, "\n");
+    auto load = [] {
+        eng::FileUtils::getInstance()->setResourceRoot(g_folder.file("resources")); // forgets what it found before
+        Stage::Destroy();
+        Stage::Create();
+    };
+    load();
+    // The star table goes to the layout of the level that is played (the first one), else to the first layout.
+    int32_t starId = Stage::kStarTableIds[0];
+    Stage* first = Stage::shareStage();
+    for (const auto& entry : first->levels) {
+        const Level_Data* level = first->GetLevel(entry.first);
+        if (!level) continue;
+        for (int32_t id : Stage::kStarTableIds)
+            if (id == level->star_level) starId = id;
+        break;
     }
-    eng::FileUtils::getInstance()->setResourceRoot(g_folder.file("resources")); // forgets what it found before
-    Stage::Destroy();
-    Stage::Create();
+    writeStars(starId, stars);
+    load();
     Stage* stage = Stage::shareStage();
     std::string line1, line2;
     bool boss = false;
