@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,22 +80,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     const std::string separator = "\n====\n";
     const size_t cut = input.find(separator);
-    g_folder.write("resources/Data/level.csv", input.substr(0, cut));
-    const std::string stars = cut == std::string::npos ? std::string() : input.substr(cut + separator.size());
-    auto writeStars = [](int32_t id, const std::string& text) {
-        char name[48];
-        std::snprintf(name, sizeof name, "resources/Data/star_lv%d.csv", static_cast<int>(id));
+    // Files are written only when their bytes change: rewriting them all took much of an input's time.
+    static std::map<std::string, std::string> written;
+    auto put = [](const std::string& name, const std::string& text) {
+        auto it = written.find(name);
+        if (it != written.end() && it->second == text) return;
         g_folder.write(name, text);
+        written[name] = text;
     };
-    for (int32_t id : Stage::kStarTableIds) writeStars(id, "\n");
-    auto load = [] {
+    auto starFile = [](int32_t id) { return "resources/Data/star_lv" + std::to_string(id) + ".csv"; };
+    put("resources/Data/level.csv", input.substr(0, cut));
+    const std::string stars = cut == std::string::npos ? std::string() : input.substr(cut + separator.size());
+    auto load = [&](int32_t starId) {
+        for (int32_t id : Stage::kStarTableIds) put(starFile(id), id == starId ? stars : "\n");
         eng::FileUtils::getInstance()->setResourceRoot(g_folder.file("resources")); // forgets what it found before
         Stage::Destroy();
         Stage::Create();
     };
-    load();
-    // The star table goes to the layout of the level that is played (the first one), else to the first layout.
-    int32_t starId = Stage::kStarTableIds[0];
+    // The star table goes to the layout of the level that is played (the first one), else to the first layout:
+    // loaded with that guess, and again only when the level played names another layout.
+    const int32_t guess = Stage::kStarTableIds[0];
+    load(guess);
+    int32_t starId = guess;
     Stage* first = Stage::shareStage();
     for (const auto& entry : first->levels) {
         const Level_Data* level = first->GetLevel(entry.first);
@@ -103,8 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (id == level->star_level) starId = id;
         break;
     }
-    writeStars(starId, stars);
-    load();
+    if (starId != guess) load(starId);
     Stage* stage = Stage::shareStage();
     std::string line1, line2;
     bool boss = false;
@@ -118,6 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     eng::Director::getInstance()->replaceScene(eng::Scene::create());
     g_game->frame(false);
+    // What this input made goes with it, so that a run frees as much as it takes: the fuzzer looks for leaks
+    // (a whole scan of the heap) after every run that does not.
+    Stage::Destroy();
+    eng::FileUtils::getInstance()->setResourceRoot(g_folder.file("resources"));
     static bool shutdownRegistered = false;
     if (played > 0 && !shutdownRegistered) shutdownRegistered = std::atexit(Shutdown) == 0;
     return 0;
