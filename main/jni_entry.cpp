@@ -204,9 +204,11 @@ JNIEXPORT void JNICALL Java_com_Velmora_engine_EngineRenderer_nativeInit(JNIEnv*
         return;
     }
     eng::FileUtils* files = eng::FileUtils::getInstance();
-    if (!files->lockWritablePath()) {
+    std::string why;
+    if (!files->lockWritablePath(why)) {
         Throw(env, "java/lang/IllegalStateException",
-              "plumtarn: another copy of the game uses the files folder " + files->getWritablePath());
+              why.empty() ? "plumtarn: another copy of the game uses the files folder " + files->getWritablePath()
+                          : "plumtarn: cannot take the files folder " + files->getWritablePath() + " (" + why + ")");
         return;
     }
     eng::installStbCodecs();
