@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -65,6 +67,13 @@ void Play(int level) {
     }
 }
 
+void RunInput(const std::string& input);
+
+std::string ReadShipped(const std::string& name) {
+    std::ifstream in(std::string(PLUMTARN_SOURCE_DIR) + "/resources/Data/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -72,12 +81,22 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_game = new GameRun(g_folder.file("data"), g_folder.file("resources"), nullptr, 5);
     // A table that cannot be read says so in a message box; here that is most inputs.
     eng::setMessageBoxHandler([](const std::string&, const std::string&) {});
+    // The shipped table played once here, so that what the game loads once per process (textures, fonts,
+    // strings, sounds) is loaded before the first input: an input that ends holding more than it took is
+    // run again by the fuzzer with a scan of the whole heap for leaks.
+    RunInput(ReadShipped("level.csv") + "\n====\n" + ReadShipped("star_lv2.csv"));
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 64 * 1024) return 0;
-    const std::string input(reinterpret_cast<const char*>(data), size);
+    RunInput(std::string(reinterpret_cast<const char*>(data), size));
+    return 0;
+}
+
+namespace {
+
+void RunInput(const std::string& input) {
     const std::string separator = "\n====\n";
     const size_t cut = input.find(separator);
     // Files are written only when their bytes change: rewriting them all took much of an input's time.
@@ -128,7 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // (a whole scan of the heap) after every run that does not.
     Stage::Destroy();
     eng::FileUtils::getInstance()->setResourceRoot(g_folder.file("resources"));
+    g_game->host().audio()->clear(); // the headless host writes down every sound the input played
     static bool shutdownRegistered = false;
     if (played > 0 && !shutdownRegistered) shutdownRegistered = std::atexit(Shutdown) == 0;
-    return 0;
 }
+
+} // namespace
