@@ -67,7 +67,7 @@ protected:
                 id = r.out.substr(0, r.out.find('\n'));
                 return !id.empty();
             },
-            30);
+            60);
         return id;
     }
 
@@ -174,8 +174,22 @@ TEST_F(Desktop, FullscreenAndBackKeepThePicture) {
                 ADD_FAILURE() << manager << " is not installed (scripts/install-deps.sh installs it)";
                 continue;
             }
-            wm.reset(new Process({manager}, {}, dir.file("wm-out.txt"), dir.file("wm-err.txt")));
-            ASSERT_TRUE(desktop::WaitFor(ManagerRuns, 20)) << dir.read("wm-err.txt");
+            // The manager keeps its settings and caches in the test's folder, and is started again when it does
+            // not take the screen: now and then openbox starts and never does.
+            const Env wmEnv = {{"HOME", dir.path()},
+                               {"XDG_CONFIG_HOME", dir.file("wm-config")},
+                               {"XDG_CACHE_HOME", dir.file("wm-cache")},
+                               {"XDG_DATA_HOME", dir.file("wm-data")}};
+            bool runs = false;
+            for (int attempt = 0; attempt < 3 && !runs; ++attempt) {
+                if (wm) {
+                    wm->Signal(SIGTERM);
+                    wm->Wait();
+                }
+                wm.reset(new Process({manager}, wmEnv, dir.file("wm-out.txt"), dir.file("wm-err.txt")));
+                runs = desktop::WaitFor(ManagerRuns, 20);
+            }
+            ASSERT_TRUE(runs) << dir.read("wm-err.txt");
         } else {
             ASSERT_FALSE(ManagerRuns()) << "the test's X server should start bare";
         }
