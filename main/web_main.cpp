@@ -68,17 +68,6 @@ void publishReport() {
     }
 }
 
-const char* CardName(ScreenSeen::Card card) {
-    switch (card) {
-    case ScreenSeen::Card::Rules: return "rules";
-    case ScreenSeen::Card::Countdown: return "countdown";
-    case ScreenSeen::Card::Playing: return "playing";
-    case ScreenSeen::Card::Paused: return "paused";
-    case ScreenSeen::Card::Result: return "result";
-    default: return "none";
-    }
-}
-
 // The title layer of the running scene, if it has one.
 StartLayer* Title() {
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();

@@ -62,3 +62,14 @@ ScreenSeen SeeScreen(bool birds) {
     seen.board.birdRadius *= (toWorld.apply(eng::Vec2(1, 0)) - toWorld.apply(eng::Vec2())).length();
     return seen;
 }
+
+const char* CardName(ScreenSeen::Card card) {
+    switch (card) {
+    case ScreenSeen::Card::Rules: return "rules";
+    case ScreenSeen::Card::Countdown: return "countdown";
+    case ScreenSeen::Card::Playing: return "playing";
+    case ScreenSeen::Card::Paused: return "paused";
+    case ScreenSeen::Card::Result: return "result";
+    default: return "none";
+    }
+}

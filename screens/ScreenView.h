@@ -23,3 +23,6 @@ struct ScreenSeen {
 // The running scene's game screen; without birds, the board's birds are left out (a glance: everything else is
 // there, the chain too).
 ScreenSeen SeeScreen(bool birds = true);
+
+// The card's name as hosts and probes report it: "rules", "countdown", "playing", "paused", "result" or "none".
+const char* CardName(ScreenSeen::Card card);

@@ -39,17 +39,6 @@ jfloatArray Point(JNIEnv* env, const eng::Vec2& design) {
     return Floats(env, {p.x, p.y});
 }
 
-const char* CardName(ScreenSeen::Card card) {
-    switch (card) {
-    case ScreenSeen::Card::Rules: return "rules";
-    case ScreenSeen::Card::Countdown: return "countdown";
-    case ScreenSeen::Card::Playing: return "playing";
-    case ScreenSeen::Card::Paused: return "paused";
-    case ScreenSeen::Card::Result: return "result";
-    default: return "none";
-    }
-}
-
 GameScene* Game() {
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
     return scene ? dynamic_cast<GameScene*>(scene->getChildByTag(GameScene::kTag)) : nullptr;

@@ -1,5 +1,6 @@
 #include "DirectDb.h"
 #include "LockingPeer.h"
+#include "Unprivileged.h"
 #include "data/PlayerInfo.h"
 #include "data/Stage.h"
 #include "data/sqliteDB.h"
@@ -402,18 +403,6 @@ struct BrokenStoreCase {
     const char* said;                                   // what stderr says, or null: nothing
     bool unprivileged;                                  // root writes where nobody else may
 };
-
-int RunUnprivileged(const std::function<int()>& fn) {
-    if (geteuid() != 0) return fn();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-        _exit(fn());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
-}
 
 void SetMaxPages(sqliteDB& store, const char* count) {
     std::string sql = std::string("PRAGMA max_page_count = ") + count;

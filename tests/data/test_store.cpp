@@ -1,5 +1,6 @@
 #include "DirectDb.h"
 #include "LockingPeer.h"
+#include "Unprivileged.h"
 #include "data/sqliteDB.h"
 #include "tests/support/DebugLog.h"
 #include "tests/support/TempDir.h"
@@ -345,20 +346,6 @@ TEST_F(StoreTest, FailedReadsAreCountedApartFromAbsentKeys) {
     EXPECT_EQ(peer.finish(), 0);
     EXPECT_EQ(store->getIntegerForKey("k", -1), 5);
     EXPECT_EQ(store->failedReads(), 2u);
-}
-
-// Runs fn without the right to write to read-only files and folders (as nobody when the tests run as root);
-// fn's result is the exit code.
-int RunUnprivileged(const std::function<int()>& fn) {
-    if (geteuid() != 0) return fn();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
-        _exit(fn());
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
 }
 
 // A data folder that is a regular file: the folder is not taken as made, and the store says why it keeps nothing.
