@@ -11,12 +11,19 @@ namespace {
 
 // A window's mouse is finger 0; the bot's finger is another one.
 constexpr int kFingerId = 1;
+// The game bursts chains of this many birds or more.
+constexpr int kShortestChain = 3;
 // The HUD covers this much of the top of the screen (design points); birds up there are not touched.
 constexpr float kHudBand = 150;
 // Four quick swings past the game's shake threshold and back (x in g, one reading per frame).
 const double kShake[] = {-0.9, -0.9, -0.9, 0, 0, 0, -0.9, -0.9, -0.9, 0, 0, 0};
 constexpr double kTiltX = 0.6;
 constexpr double kTiltTime = 1.0;
+// Once three rounds of shakes and tilts have brought no chain, the player tilts harder and longer, and looks
+// for chains as far apart as it would ever try.
+constexpr int kFruitlessRound = 12;
+constexpr double kHardTiltX = 1.0;
+constexpr double kHardTiltTime = 2.5;
 // After a shake or a tilt the pile needs a moment before it is worth looking at again.
 constexpr double kSettleTime = 1.0;
 // Frames the finger may spend on its way to one bird before the player gives up on the chain.
@@ -24,6 +31,12 @@ constexpr int kPatienceJumping = 3;
 constexpr int kPatienceSliding = 40;
 // Frames the finger rests on the next bird without the line reaching it before the player sees it will not.
 constexpr int kNoticeFrames = 8;
+// Times the line may step back in one chain (the finger on its way crossed a bird already in the line) before
+// the player sees it only goes back and forth and lets go: about a minute and a half of it. A back and forth
+// often ends by itself when the pile moves; a player caught in one that does not lets go at last.
+constexpr int kStepsBackAtMost = 3000;
+// Chains in a row that the game would not take before the player stops trusting the reach it has learnt.
+constexpr int kRefusedInRow = 40;
 constexpr double kLookAgain = 0.1;
 constexpr double kRefusedTime = 3.0;
 // A pile is at rest with this many birds still moving, and a board without a chain for this long (beyond the
@@ -187,6 +200,10 @@ void Bot::StartChain(const ScreenSeen& screen) {
         graph = ChainGraph(screen.board, usable, m_reach.Bolder());
         path = m_policy->Choose(graph, screen.board, m_random);
     }
+    if (path.size() < 3 && m_reach.learning() && m_fruitless >= kFruitlessRound) {
+        graph = ChainGraph(screen.board, usable, m_reach.Farthest());
+        path = m_policy->Choose(graph, screen.board, m_random);
+    }
     if (path.size() < 3) {
         Unstick(screen);
         // Look again a little later; a board does not change much in one frame.
@@ -194,10 +211,12 @@ void Bot::StartChain(const ScreenSeen& screen) {
         return;
     }
     m_calmSince = m_stuckSince = -1;
+    m_fruitless = 0;
     m_plan = graph.ids(path);
     m_next = 1;
     m_misses = 0;
     m_onTarget = 0;
+    m_stepsBack = 0;
     m_liftAt = m_plan.size();
     if (m_style.slipChance > 0 && m_random.Chance(m_style.slipChance)) m_liftAt = m_plan.size() - 1;
     eng::Vec2 at;
@@ -209,6 +228,10 @@ void Bot::FollowChain(const ScreenSeen& screen) {
     const std::vector<int>& drawn = screen.board.chain;
     // The board shows what it took; anything but the plan so far ends the attempt.
     if (drawn.empty() || !IsPrefix(drawn, m_plan)) {
+        Release(drawn);
+        return;
+    }
+    if (drawn.size() < m_next && ++m_stepsBack > kStepsBackAtMost) {
         Release(drawn);
         return;
     }
@@ -263,6 +286,15 @@ void Bot::Release(const std::vector<int>& drawn, bool interrupted) {
         const int stuck = IsPrefix(drawn, m_plan) && !drawn.empty() ? m_plan[drawn.size()] : m_plan[0];
         m_refused[stuck] = m_time + kRefusedTime;
     }
+    // A player whose chains the game keeps refusing starts again from birds that touch and learns anew.
+    if (!interrupted && !lifted && drawn.size() < size_t(kShortestChain)) {
+        if (++m_refusedChains >= kRefusedInRow) {
+            m_reach.Forget();
+            m_refusedChains = 0;
+        }
+    } else if (drawn.size() >= size_t(kShortestChain)) {
+        m_refusedChains = 0;
+    }
     Chain chain;
     chain.planned = m_plan;
     chain.drawn = drawn;
@@ -293,11 +325,13 @@ void Bot::Unstick(const ScreenSeen& screen) {
     m_calmSince = m_stuckSince = -1;
     const double frame = eng::Director::getInstance()->getAnimationInterval();
     const int turn = m_unstickTurn++ % 4;
+    const bool hard = m_fruitless++ >= kFruitlessRound;
     if (turn % 2 == 0) {
         m_tilt.insert(m_tilt.end(), std::begin(kShake), std::end(kShake));
         ++m_shakes;
     } else {
-        m_tilt.insert(m_tilt.end(), size_t(kTiltTime / frame), turn == 1 ? -kTiltX : kTiltX);
+        const double x = hard ? kHardTiltX : kTiltX;
+        m_tilt.insert(m_tilt.end(), size_t((hard ? kHardTiltTime : kTiltTime) / frame), turn == 1 ? -x : x);
         ++m_tilts;
     }
     m_readyAt = m_time + double(m_tilt.size()) * frame + kSettleTime;

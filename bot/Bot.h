@@ -81,16 +81,19 @@ private:
     bool m_tapping = false; // the finger presses a button and lifts on the next frame
     eng::Vec2 m_at;         // where the finger is
     std::vector<int> m_plan;
-    size_t m_next = 0;   // the planned bird the finger heads for
-    size_t m_liftAt = 0; // the finger lifts after this many birds
-    int m_misses = 0;    // frames spent on the way to the bird the finger heads for
-    int m_onTarget = 0;  // frames the finger has rested on that bird
+    size_t m_next = 0;       // the planned bird the finger heads for
+    size_t m_liftAt = 0;     // the finger lifts after this many birds
+    int m_misses = 0;        // frames spent on the way to the bird the finger heads for
+    int m_onTarget = 0;      // frames the finger has rested on that bird
+    int m_stepsBack = 0;     // times the line has stepped back in this chain
+    int m_refusedChains = 0; // chains in a row that the game did not take
 
     std::map<int, double> m_refused; // birds that would not join a chain, and until when they are left alone
     std::deque<double> m_tilt;       // accelerometer x readings of the next frames
     double m_calmSince = -1;         // the board has been calm and without chains since then
     double m_stuckSince = -1;        // no chain has been found since then
     int m_unstickTurn = 0;
+    int m_fruitless = 0; // shakes and tilts since the last chain began
     int m_shakes = 0, m_tilts = 0;
 
     std::vector<Chain> m_chains;

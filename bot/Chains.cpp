@@ -23,6 +23,7 @@ ReachSense ReachSense::Learning(float start, float boldness) {
     ReachSense s;
     s.m_learning = true;
     s.m_boldness = boldness;
+    s.m_start = start;
     for (float& k : s.m_known) k = start;
     return s;
 }
@@ -31,6 +32,16 @@ ReachSense ReachSense::Bolder() const {
     ReachSense s = *this;
     s.m_boldness *= 2;
     return s;
+}
+
+ReachSense ReachSense::Farthest() const {
+    ReachSense s = *this;
+    s.m_boldness = kFarthestTried;
+    return s;
+}
+
+void ReachSense::Forget() {
+    for (float& k : m_known) k = m_start;
 }
 
 int ReachSense::Direction(const eng::Vec2& step) {

@@ -28,6 +28,11 @@ public:
     bool learning() const { return m_learning; }
     // The same sense, trying twice as far past what it has seen: where a player looks when it sees no chain.
     ReachSense Bolder() const;
+    // The same sense trying every step a player would ever try, save those the line has refused: where a
+    // player looks once shaking and tilting have brought no chain.
+    ReachSense Farthest() const;
+    // Back to the reach it started with; what the line refused stays known.
+    void Forget();
 
     static constexpr int kDirections = 3; // straight, a little slanted, diagonal (0-15, 15-30, 30-45 degrees)
 
@@ -35,6 +40,7 @@ private:
     static int Direction(const eng::Vec2& step);
     bool m_learning = false;
     float m_boldness = 0;
+    float m_start = 0;
     float m_known[kDirections] = {};   // the longest step seen linked
     float m_refused[kDirections] = {}; // the shortest step seen refused; 0: none
 };
