@@ -272,6 +272,9 @@ TEST(Bot, TheReachIsLearntFromTheLine) {
     EXPECT_NEAR(sense.Along(straight), 2.6f, 1e-4) << "the refusal was the pile moving";
     sense.Saw(eng::Vec2(2.4f * r, 2.4f * r), r, true);
     EXPECT_FLOAT_EQ(sense.Along(slant), 3.4f) << "no player tries farther than the game ever links";
+    EXPECT_FLOAT_EQ(sense.Farthest().Along(straight), 3.4f);
+    sense.Forget();
+    EXPECT_FLOAT_EQ(sense.Along(slant), 2.3f) << "back to the first reach";
 
     BirdSeen a, b;
     b.position = eng::Vec2(2.7f * r, 0);
@@ -279,6 +282,23 @@ TEST(Bot, TheReachIsLearntFromTheLine) {
     EXPECT_FALSE(bot::ReachSense::Full().Near(a, b, r)) << "straight across the game links 2.4 radii at most";
     b.position = eng::Vec2(2.2f * r, 2.2f * r);
     EXPECT_TRUE(bot::ReachSense::Full().Near(a, b, r));
+}
+
+// Boards where the human once stopped acting until the lab's cap: a finger that went back and forth for ever
+// between two birds (level 2), a chain whose only step was longer than any it had tried, on a pile no shake
+// could change (21), and a reach learnt from a link the moving pile made look far longer than it was (27).
+// Each player tries something else and the level ends.
+TEST(Bot, AHumanOnAStuckBoardTriesSomethingElse) {
+    const struct {
+        int level;
+        unsigned seed;
+    } cases[] = {{2, 100017}, {21, 100017}, {27, 100011}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " seed " + std::to_string(c.seed));
+        const Game game = Play("human", c.level, c.seed);
+        EXPECT_NE(Field(game.report, "result_code"), 0) << game.report;
+        EXPECT_LT(game.frames, kFrameCap);
+    }
 }
 
 // The bot draws from its own seeded source, never from the game's: the same seed gives the same game frame
