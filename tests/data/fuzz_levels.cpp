@@ -41,7 +41,8 @@ void Play(int level) {
     eng::Director::getInstance()->replaceScene(CreateLevelScene(level));
     eng::HeadlessHost& host = g_game->host();
     g_game->frame(false); // the scene enters; the game layer runs its first frame and the rules card freezes it
-    // The rules card's start button, then the countdown, taken ten steps a frame (the board waits meanwhile).
+    // The rules card's start button, then the countdown, half a second a frame: the board waits meanwhile, and
+    // a frame that long is one step of the director (as after a stall), not thirty.
     for (int frame = 0; frame < 40; ++frame) {
         GameScene* game = GameRun::Game();
         if (!game || game->isUpdateScheduled()) break;
@@ -50,7 +51,7 @@ void Play(int level) {
             host.touchDown(320, 284);
             host.touchUp(320, 284);
         }
-        g_game->frame(false, 10.0 / 60);
+        g_game->frame(false, 0.5);
     }
     // Three quarters of a second of play with a chain drawn now and then (else a stroke across the container), so that bursts,
     // spawns after them and the boss's hurt run too.
