@@ -83,30 +83,44 @@ bool Stage::Init() {
 bool Stage::LoadLevels() {
     std::unique_ptr<xnCSVReader> reader = ParseTable("level.csv");
     if (!reader) return false;
-    for (size_t i = 0; i < reader->rows.size(); ++i) {
-        const int32_t r = static_cast<int32_t>(i);
-        auto cell = [&](const char* column) { return reader->FindValue(r, column); };
-        int32_t id = ToInt(cell("id"));
+    // Each column is looked up by name once, not once a row: a modder's table can hold many rows.
+    auto column = [&](const char* name) {
+        auto it = reader->columns.find(name);
+        return it == reader->columns.end() ? -1 : it->second;
+    };
+    const int32_t cId = column("id"), cBubbles = column("bubbles"), cSpecial = column("special"),
+                  cInitFunc = column("init_func"), cCheckFunc = column("check_func"),
+                  cBubbleBase = column("bubble_base"), cInterval = column("interval"), cAddCount = column("add_count"),
+                  cMinAdd = column("min_add"), cMaxAdd = column("max_add"), cOverflow = column("overflow"),
+                  cCollect = column("collect"), cStarLevel = column("star_level"), cDeadSec = column("dead_sec"),
+                  cHp = column("hp"), cName = column("name"), cTwoStars = column("two_stars"),
+                  cThreeStars = column("three_stars");
+    const std::string missing;
+    for (const xnCSV_DATA* row : reader->rows) {
+        auto cell = [&](int32_t c) -> const std::string& {
+            return c >= 0 && static_cast<size_t>(c) < row->values.size() ? row->values[c] : missing;
+        };
+        int32_t id = ToInt(cell(cId));
         Level_Data*& level = levels[id];
         if (!level) level = new Level_Data;
         level->id = id;
-        level->bubbles = ToInt(cell("bubbles"));
-        level->special = ToInt(cell("special"));
-        level->init_func = ToInt(cell("init_func"));
-        level->check_func = ToInt(cell("check_func"));
-        level->bubble_base = ToInt(cell("bubble_base"));
-        level->interval = ToFloat(cell("interval"));
-        level->add_count = ToInt(cell("add_count"));
-        level->min_add = ToInt(cell("min_add"));
-        level->max_add = ToInt(cell("max_add"));
-        level->overflow = ToInt(cell("overflow"));
-        level->collect = ToInt(cell("collect"));
-        level->star_level = ToInt(cell("star_level"));
-        level->dead_sec = ToInt(cell("dead_sec"));
-        level->hp = ToInt(cell("hp"));
-        level->name = cell("name");
-        level->two_stars = ToInt(cell("two_stars"));
-        level->three_stars = ToInt(cell("three_stars"));
+        level->bubbles = ToInt(cell(cBubbles));
+        level->special = ToInt(cell(cSpecial));
+        level->init_func = ToInt(cell(cInitFunc));
+        level->check_func = ToInt(cell(cCheckFunc));
+        level->bubble_base = ToInt(cell(cBubbleBase));
+        level->interval = ToFloat(cell(cInterval));
+        level->add_count = ToInt(cell(cAddCount));
+        level->min_add = ToInt(cell(cMinAdd));
+        level->max_add = ToInt(cell(cMaxAdd));
+        level->overflow = ToInt(cell(cOverflow));
+        level->collect = ToInt(cell(cCollect));
+        level->star_level = ToInt(cell(cStarLevel));
+        level->dead_sec = ToInt(cell(cDeadSec));
+        level->hp = ToInt(cell(cHp));
+        level->name = cell(cName);
+        level->two_stars = ToInt(cell(cTwoStars));
+        level->three_stars = ToInt(cell(cThreeStars));
     }
     reader->Destroy();
     return true;
