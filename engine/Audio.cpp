@@ -1,7 +1,9 @@
 #include "engine/Audio.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <utility>
 
 namespace eng {
 
@@ -19,54 +21,61 @@ float clampVolume(float v) { return std::max(0.0f, std::min(1.0f, v)); }
 
 // --- recording -------------------------------------------------------------------------------------------------
 
-void RecordingAudioBackend::preloadEffect(const std::string& path) { m_calls.push_back("preloadEffect " + path); }
-void RecordingAudioBackend::unloadEffect(const std::string& path) { m_calls.push_back("unloadEffect " + path); }
+void RecordingAudioBackend::record(std::string call) {
+    // A long headless run (a soak, a fuzzer) plays sounds without end: the oldest half goes once the record is
+    // twice what it keeps, so each call still costs a constant on average.
+    if (m_calls.size() >= 2 * kKeptCalls) m_calls.erase(m_calls.begin(), m_calls.begin() + kKeptCalls);
+    m_calls.push_back(std::move(call));
+}
+
+void RecordingAudioBackend::preloadEffect(const std::string& path) { record("preloadEffect " + path); }
+void RecordingAudioBackend::unloadEffect(const std::string& path) { record("unloadEffect " + path); }
 
 unsigned RecordingAudioBackend::playEffect(const std::string& path, bool loop) {
-    m_calls.push_back("playEffect " + path + (loop ? " 1" : " 0"));
+    record("playEffect " + path + (loop ? " 1" : " 0"));
     return m_nextId++;
 }
 
-void RecordingAudioBackend::stopEffect(unsigned id) { m_calls.push_back("stopEffect " + std::to_string(id)); }
-void RecordingAudioBackend::stopAllEffects() { m_calls.push_back("stopAllEffects"); }
-void RecordingAudioBackend::pauseAllEffects() { m_calls.push_back("pauseAllEffects"); }
-void RecordingAudioBackend::resumeAllEffects() { m_calls.push_back("resumeAllEffects"); }
+void RecordingAudioBackend::stopEffect(unsigned id) { record("stopEffect " + std::to_string(id)); }
+void RecordingAudioBackend::stopAllEffects() { record("stopAllEffects"); }
+void RecordingAudioBackend::pauseAllEffects() { record("pauseAllEffects"); }
+void RecordingAudioBackend::resumeAllEffects() { record("resumeAllEffects"); }
 
 void RecordingAudioBackend::setEffectsVolume(float volume) {
     m_effectsVolume = clampVolume(volume);
-    m_calls.push_back("setEffectsVolume " + number(m_effectsVolume));
+    record("setEffectsVolume " + number(m_effectsVolume));
 }
 
 void RecordingAudioBackend::preloadBackgroundMusic(const std::string& path) {
-    m_calls.push_back("preloadBackgroundMusic " + path);
+    record("preloadBackgroundMusic " + path);
 }
 
 void RecordingAudioBackend::playBackgroundMusic(const std::string& path, bool loop) {
-    m_calls.push_back("playBackgroundMusic " + path + (loop ? " 1" : " 0"));
+    record("playBackgroundMusic " + path + (loop ? " 1" : " 0"));
     m_music = path;
     m_musicLoop = loop;
     m_musicPaused = false;
 }
 
 void RecordingAudioBackend::stopBackgroundMusic(bool releaseData) {
-    m_calls.push_back(std::string("stopBackgroundMusic ") + (releaseData ? "1" : "0"));
+    record(std::string("stopBackgroundMusic ") + (releaseData ? "1" : "0"));
     m_music.clear();
     m_musicPaused = false;
 }
 
 void RecordingAudioBackend::pauseBackgroundMusic() {
-    m_calls.push_back("pauseBackgroundMusic");
+    record("pauseBackgroundMusic");
     if (!m_music.empty()) m_musicPaused = true;
 }
 
 void RecordingAudioBackend::resumeBackgroundMusic() {
-    m_calls.push_back("resumeBackgroundMusic");
+    record("resumeBackgroundMusic");
     m_musicPaused = false;
 }
 
 void RecordingAudioBackend::setBackgroundMusicVolume(float volume) {
     m_musicVolume = clampVolume(volume);
-    m_calls.push_back("setBackgroundMusicVolume " + number(m_musicVolume));
+    record("setBackgroundMusicVolume " + number(m_musicVolume));
 }
 
 // --- engine ----------------------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 // Sound effects and background music. The game talks to AudioEngine; a backend plays (SDL_mixer) or records
 // (headless runs and tests) what is asked. File names are resolved through the file utility.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ public:
 };
 
 // Records every call with its arguments, one line each ("playEffect bird01.mp3 0"), and keeps the state a
-// player would have (what music plays, paused or not, volumes).
+// player would have (what music plays, paused or not, volumes). Only the latest calls are kept: at least
+// kKeptCalls of them, never more than twice that.
 class RecordingAudioBackend : public AudioBackend {
 public:
     void preloadEffect(const std::string& path) override;
@@ -53,6 +55,7 @@ public:
     void setBackgroundMusicVolume(float volume) override;
     float getBackgroundMusicVolume() const override { return m_musicVolume; }
 
+    static constexpr size_t kKeptCalls = 4096;
     const std::vector<std::string>& calls() const { return m_calls; }
     void clear() { m_calls.clear(); }
     const std::string& currentMusic() const { return m_music; }
@@ -61,6 +64,8 @@ public:
     void finishMusic() { m_music.clear(); }
 
 private:
+    void record(std::string call);
+
     std::vector<std::string> m_calls;
     std::string m_music;
     bool m_musicLoop = false;

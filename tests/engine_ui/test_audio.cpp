@@ -53,6 +53,18 @@ TEST(AudioRecording, TheEngineForwardsEveryCallWithItsArguments) {
     AudioEngine::destroyInstance();
 }
 
+// A long headless run plays sounds without end: the record keeps its latest calls, in order, and no more.
+TEST(AudioRecording, ARecordOfALongRunKeepsItsLatestCalls) {
+    RecordingAudioBackend rec;
+    const unsigned total = 5 * RecordingAudioBackend::kKeptCalls + 7;
+    for (unsigned i = 0; i < total; ++i) rec.stopEffect(i);
+    const std::vector<std::string>& calls = rec.calls();
+    ASSERT_GE(calls.size(), RecordingAudioBackend::kKeptCalls);
+    EXPECT_LE(calls.size(), 2 * RecordingAudioBackend::kKeptCalls);
+    EXPECT_EQ(calls.front(), "stopEffect " + std::to_string(total - calls.size()));
+    EXPECT_EQ(calls.back(), "stopEffect " + std::to_string(total - 1));
+}
+
 // --- SDL_mixer -------------------------------------------------------------------------------------------------
 
 std::string le16(int v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; }
