@@ -1,6 +1,6 @@
 // libFuzzer target: the level table and its star layouts as a user or a modder can write them, loaded by the
 // level loader and then played in the whole game: the first level is started as --level starts it (board,
-// game layer, HUD with its rules card and countdown), released and played for a few frames with chains drawn,
+// game layer, HUD with its rules card and countdown), released and played for two seconds with chains drawn,
 // and every level is described as the level list describes it. The input is "level.csv", a line "====", and the star
 // table of the star layout the level played reads (the other layouts are empty: parsing the same table twenty
 // times over would find nothing the first parse does not).
@@ -53,9 +53,15 @@ void Play(int level) {
         }
         g_game->frame(false, 0.5);
     }
-    // Three quarters of a second of play with a chain drawn now and then (else a stroke across the container), so that bursts,
-    // spawns after them and the boss's hurt run too.
-    for (int frame = 0; frame < 45; ++frame) {
+    // Two seconds of play with a chain drawn now and then (else a stroke across the container), so that bursts,
+    // spawns after them, timers and the boss's hurt run too: forty steps of a twentieth of a second, the director
+    // set to that interval meanwhile (each step costs about what a sixtieth does; three times the steps would
+    // cost three times as much).
+    eng::Director* director = eng::Director::getInstance();
+    const double interval = director->getAnimationInterval();
+    director->setAnimationInterval(1.0 / 20);
+    const int frames = 40;
+    for (int frame = 0; frame < frames; ++frame) {
         BubbleManager* board = GameRun::Board();
         if (board && frame % 5 == 4) {
             std::vector<eng::Vec2> path = FindChain(board, rng, size_t(3 + frame % 5));
@@ -64,8 +70,9 @@ void Play(int level) {
             for (size_t i = 1; i < path.size(); ++i) host.touchMove(path[i].x, path[i].y);
             host.touchUp(path.back().x, path.back().y);
         }
-        g_game->frame(frame == 44);
+        g_game->frame(frame == frames - 1);
     }
+    director->setAnimationInterval(interval);
 }
 
 void RunInput(const std::string& input);
