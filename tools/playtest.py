@@ -35,10 +35,15 @@ GOALS = {1: "free birds", 2: "stars", 3: "free birds, timed", 4: "stars, timed",
          7: "boss 3", 8: "boss 4 (stars)", 9: "boss 5"}
 COLUMNS = ["level", "goal_type", "bot", "seed", "result", "score", "time_played", "chains", "longest_chain",
            "birds_at_end", "boss_hp_left"]
-DEFAULT_SEEDS = 10
+# Seeds per level and bot. A level's win rate from n runs varies by about 50/sqrt(n) points mid-curve (8 points
+# at 40 runs), so the human bot, whose figures the levels are balanced to, plays 400 (2.5 points) and the greedy
+# bot, which must win nearly always, 200.
+DEFAULT_SEEDS = {"greedy": 200, "random": 40, "human": 400}
 # The levels are tuned on one set of seeds and their figures reported on another that no tuning ever read, so
 # that the published figures hold for players the levels were not fitted to (each human seed is another player).
 SEED_SETS = {"tuning": (1, 100000), "reporting": (100001, 200000)}
+# Reports begin here: the first hundred reporting seeds were looked at while earlier level tables were balanced.
+REPORTING_FIRST = 100101
 # The seeds the balancer tuned the shipped levels on, as it wrote them down.
 BALANCE_FILE = os.path.join(ROOT, "tools", "levels", "overrides.json")
 BATCH_MOST = 100  # runs one game process plays at most
@@ -146,6 +151,20 @@ def compact(seeds):
 
 # ---------------------------------------------------------------- running
 
+def seed_counts(text, bots):
+    """Seeds per bot from "N" (every bot) or "BOT=N,..." (the bots not named: their default)."""
+    try:
+        if "=" not in text:
+            return {b: int(text) for b in bots}
+        named = {k.strip(): int(v) for k, v in (part.split("=") for part in text.split(",") if part.strip())}
+    except ValueError:
+        raise SystemExit("playtest: --seeds %r: want N or BOT=N,..." % text)
+    unknown = set(named) - set(BOTS)
+    if unknown:
+        raise SystemExit("playtest: --seeds names unknown bots %s" % ", ".join(sorted(unknown)))
+    return {b: named.get(b, DEFAULT_SEEDS[b]) for b in bots}
+
+
 def row_of(level, bot, seed, r):
     """A run's table row from its report."""
     result = {"won": "won", "lost": "lost"}.get(r.get("result"), "unfinished")
@@ -176,7 +195,9 @@ def run_batch(exe, number, batch, cap, resources, scratch):
     for (level, bot, seed), report in zip(batch, reports):
         try:
             with open(report, encoding="utf-8") as f:
-                rows.append(row_of(level, bot, seed, json.load(f)))
+                r = json.load(f)
+            # A game that could not start the level (no resources, a table it cannot read) reports no level.
+            rows.append(row_of(level, bot, seed, r) if r.get("level") == level else None)
         except (OSError, ValueError):
             rows.append(None)
     if proc.returncode != 0 or None in rows:
@@ -347,10 +368,10 @@ def write_csv(path, rows):
 
 def write_summary(path, t, rows, seeds, failures, wall, workers, charts, source, command):
     lines = ["# Play-testing lab", "", "Made with `%s`." % command, ""]
-    lines.append("%d runs: levels %d-%d, bots %s, %d seeds each (seeds %s); %s of wall time on %d parallel "
-                 "processes." % (len(rows), t.levels[0], t.levels[-1], ", ".join(t.bots), len(seeds),
-                                 compact(seeds), clock(wall), workers))
-    which = seed_set_of(seeds)
+    per_bot = ", ".join("%s %d (seeds %s)" % (b, len(seeds[b]), compact(seeds[b])) for b in t.bots)
+    lines.append("%d runs: levels %d-%d; seeds per level: %s; %s of wall time on %d parallel processes."
+                 % (len(rows), t.levels[0], t.levels[-1], per_bot, clock(wall), workers))
+    which = seed_set_of(sorted(set().union(*seeds.values())))
     tuned = compact(tuned_seeds())
     lines.append({"reporting": "Seeds: **reporting seeds**, held out: no tuning of the levels read them (%s)."
                                % ("the levels were tuned on seeds %s" % tuned if tuned else "the levels have not "
@@ -520,10 +541,12 @@ def main(argv=None):
                                        "(default: the shipped levels)")
     p.add_argument("--bots", default=",".join(BOTS), help="comma-separated bots (default: %(default)s)")
     p.add_argument("--levels", help="levels to play, e.g. 1-10,15 (default: every level of the table)")
-    p.add_argument("--seeds", type=int, default=DEFAULT_SEEDS, help="seeds per level and bot (default: %(default)s)")
+    p.add_argument("--seeds", default=",".join("%s=%d" % kv for kv in sorted(DEFAULT_SEEDS.items())),
+                   help="seeds per level: N for every bot, or BOT=N,... (default: %(default)s)")
     p.add_argument("--seed-set", choices=sorted(SEED_SETS), default="reporting",
                    help="play the held-out reporting seeds or the tuning seeds (default: %(default)s)")
-    p.add_argument("--first-seed", type=int, help="the first seed (default: the first of the seed set)")
+    p.add_argument("--first-seed", type=int, help="the first seed (default: %d for the reporting seeds, the "
+                                                  "first of the set for the others)" % REPORTING_FIRST)
     p.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2,
                    help="parallel game processes (default: the number of cores, %(default)s)")
     p.add_argument("--cap", type=float, default=600, help="seconds of play after which a run counts as "
@@ -537,22 +560,24 @@ def main(argv=None):
     unknown = [b for b in bots if b not in BOTS]
     if unknown or not bots:
         raise SystemExit("playtest: unknown bots %s (known: %s)" % (unknown, ", ".join(BOTS)))
-    if a.seeds < 1 or a.jobs < 1 or a.cap <= 0:
+    counts = seed_counts(a.seeds, bots)
+    if min(counts.values()) < 1 or a.jobs < 1 or a.cap <= 0:
         raise SystemExit("playtest: --seeds, -j and --cap must be positive")
     resources = os.path.abspath(a.resources) if a.resources else None
     goals = read_levels(resources or os.path.join(ROOT, "resources"))
     levels = parse_levels(a.levels, goals)
     low, high = SEED_SETS[a.seed_set]
-    first = low if a.first_seed is None else a.first_seed
-    seeds = list(range(first, first + a.seeds))
-    if seeds[0] < low or seeds[-1] > high:
-        raise SystemExit("playtest: seeds %s are not all %s seeds (%d-%d)" % (compact(seeds), a.seed_set, low, high))
-    problems = seed_problems(tuned=tuned_seeds(), reported=seeds if a.seed_set == "reporting" else [])
+    first = a.first_seed if a.first_seed is not None else REPORTING_FIRST if a.seed_set == "reporting" else low
+    seeds = {b: list(range(first, first + counts[b])) for b in bots}
+    every = sorted(set().union(*seeds.values()))
+    if every[0] < low or every[-1] > high:
+        raise SystemExit("playtest: seeds %s are not all %s seeds (%d-%d)" % (compact(every), a.seed_set, low, high))
+    problems = seed_problems(tuned=tuned_seeds(), reported=every if a.seed_set == "reporting" else [])
     if problems:
         raise SystemExit("playtest: " + "; ".join(problems))
     os.makedirs(a.out, exist_ok=True)
 
-    jobs = [(lv, b, s) for lv in levels for b in bots for s in seeds]
+    jobs = [(lv, b, s) for lv in levels for b in bots for s in seeds[b]]
     # the long levels first, so that the last minutes are not one process alone
     jobs.sort(key=lambda j: (-j[0], j[1], j[2]))
     rows, failures, wall = run_all(jobs, os.path.abspath(a.exe), a.cap, resources, a.jobs)

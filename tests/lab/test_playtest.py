@@ -21,7 +21,7 @@ RESULTS = {"won", "lost", "unfinished"}
 
 def check(rows, out):
     problems = []
-    first = playtest.SEED_SETS["reporting"][0]
+    first = playtest.REPORTING_FIRST
     expected = {(lv, bot, seed) for lv in LEVELS for bot in playtest.BOTS for seed in range(first, first + SEEDS)}
     seen = set()
     for i, r in enumerate(rows):
