@@ -32,9 +32,9 @@ constexpr int kPatienceSliding = 40;
 // Frames the finger rests on the next bird without the line reaching it before the player sees it will not.
 constexpr int kNoticeFrames = 8;
 // Times the line may step back in one chain (the finger on its way crossed a bird already in the line) before
-// the player sees it only goes back and forth and lets go: about a minute and a half of it. A back and forth
-// often ends by itself when the pile moves; a player caught in one that does not lets go at last.
-constexpr int kStepsBackAtMost = 3000;
+// the player sees it only goes back and forth and lets go: about ten seconds of it. A back and forth often ends
+// by itself when the pile moves; a player caught in one that does not lets go.
+constexpr int kStepsBackAtMost = 300;
 // Chains in a row that the game would not take before the player stops trusting the reach it has learnt.
 constexpr int kRefusedInRow = 40;
 constexpr double kLookAgain = 0.1;
