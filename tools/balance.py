@@ -43,18 +43,18 @@ import playtest  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(HERE, ".."))
 TARGETS = os.path.join(HERE, "levels", "targets.csv")
-GREEDY_LEAST = 97.0  # per cent the greedy bot must win of every level on the tuning seeds (95 on held-out ones)
+GREEDY_LEAST = 97.5  # per cent the greedy bot must win of every level on the tuning seeds (95 on held-out ones)
 BLOCKED_ROUNDS = 4  # rounds a level waits for a move that would copy another level before it stops
-
-STEP_SECONDS = 2  # a notch of a time limit
+SLOPE = 2.0  # points of win rate a notch moves, first guess (then learnt from what each level shows)
+JUMP_MOST = 30  # notches a level moves in one round at most
 
 
 def overflow_least(r):
     """The fewest birds a container may take and still pass the checks: the first drop, the stars, the first
-    refill and five more."""
+    refill and the room a level starts with."""
     stars = gen_levels.star_count(r["star_level"]) if r["check_func"] in (2, 4, 8) else 0
     first = r["add_count"] if r["init_func"] == 1 else (r["max_add"] or 3)
-    return r["bubble_base"] + stars + first + 5
+    return r["bubble_base"] + stars + first + check_levels.START_ROOM
 
 
 def base_most(r):
@@ -68,22 +68,44 @@ def overflow_most(r):
 
 
 # Per kind of level, the levers the notches go round: (column, change per notch towards harder, bound on the
-# easy side, bound on the hard side). A bound given as a function of the row is worked out from it.
+# easy side, bound on the hard side). A bound given as a function of the row is worked out from it. The notches
+# are small (a bird, a second, two hit points), so that a level can be brought within a few points of its target.
 OVERFLOW = ("overflow", -1, overflow_most, overflow_least)
-HP = ("hp", 5, 30, 400)
+HP = ("hp", 2, 30, 400)
+COLLECT = ("collect", 1, 10, 150)
 LADDERS = {
-    "free birds": [OVERFLOW, ("collect", 5, 10, 150)],
-    "free birds, timed": [("dead_sec", -STEP_SECONDS, 240, 20), OVERFLOW, ("collect", 5, 10, 150)],
-    "birds that keep coming": [("interval", -0.1, 6.0, 1.2), OVERFLOW, ("collect", 5, 10, 150)],
-    # Not the refill: fewer birds back after a burst leave the stars without birds of their colour to link with,
-    # so fewer is not easier there.
+    "free birds": [OVERFLOW, COLLECT],
+    "free birds, timed": [OVERFLOW, COLLECT],
+    "birds that keep coming": [OVERFLOW, COLLECT],
+    # Not the refill: a bird more or less back after a burst is the difference between a pile that shrinks and
+    # one that grows for a player of short chains.
     "stars": [OVERFLOW, ("bubble_base", 1, 24, base_most)],
-    "stars, timed": [("dead_sec", -STEP_SECONDS, 240, 20), OVERFLOW],
-    # A boss's hit points weigh on a casual player far more than on the greedy one, whose long chains hurt most:
-    # they take most of the turns.
-    "boss": [HP, HP, HP, OVERFLOW],
-    "boss, birds that keep coming": [HP, HP, HP, ("interval", -0.1, 6.0, 1.2), HP, HP, HP, OVERFLOW],
+    # The clock: the greedy bot does not wait for the pile against it, so it weighs on the casual player.
+    "stars, timed": [("dead_sec", -1, 240, 20)],
+    # A boss's hit points weigh on a casual player far more than on the greedy one, whose long chains hurt most.
+    "boss": [HP],
+    "boss, birds that keep coming": [HP, OVERFLOW],
 }
+# A bird of room is a big notch where a level is tight: once a level's search has it between two notches of its
+# ladder, both too far from its target, it goes on from the nearer one with only the fine lever of these kinds.
+FINE = {"free birds": [COLLECT], "free birds, timed": [COLLECT]}
+
+# What the greedy bot loses on where the human bot does not, kept out of the human's ladder: the clock of timed
+# free birds (it waits for the pile to settle, to find the longest chain), the pace of birds that keep coming,
+# the room of a container a boss walks in, and birds enough in a star level. While the greedy bot loses too often, this
+# lever gives it a notch more (column, change, bound), and the human's notches are searched again on the level
+# that makes.
+ROOM = {
+    # A star level is lost by the greedy bot when its pile runs down so far that a star has too few birds of
+    # its colour left to link with: a bigger first drop.
+    "stars": ("bubble_base", 1, base_most),
+    "free birds, timed": ("dead_sec", 2, 240),
+    # Where birds keep coming, the pace of the spawns: they bury the bot that waits for the pile to settle.
+    "birds that keep coming": ("interval", 0.05, 6.0),
+    "boss": ("overflow", 1, overflow_most),
+    "boss, birds that keep coming": ("interval", 0.05, 6.0),
+}
+ROOM_MOST = 12  # notches of room at most; then the human's levers make the level easier instead
 
 
 def kind(r):
@@ -103,14 +125,15 @@ def as_number(r, column):
     return float(r[column]) if column == "interval" else int(r[column])
 
 
-def at_notch(start, notch, pinned):
+def at_notch(start, notch, pinned, ladders=None):
     """The row `notch` notches harder (negative: easier) than `start`, and how many notches it really moved
     (fewer when every lever ran into its bound). The notches go round the kind's free levers one at a time, so
     every lever shares the move; a lever at its bound leaves its turns to the others."""
     r = dict(start)
     moved = 0
     towards = 1 if notch > 0 else -1
-    levers = [lv for lv in LADDERS[kind(start)] if lv[0] not in pinned]  # a lever may take several turns
+    ladder = (ladders or LADDERS)[kind(start)]
+    levers = [lv for lv in ladder if lv[0] not in pinned]  # a lever may take several turns
     stuck = set()
     turn = 0
     while moved != notch and len(stuck) < len({lv[0] for lv in levers}):
@@ -123,7 +146,7 @@ def at_notch(start, notch, pinned):
         if (step * towards > 0 and value > limit + 1e-9) or (step * towards < 0 and value < limit - 1e-9):
             stuck.add(column)
             continue
-        r[column] = ("%.1f" % value) if column == "interval" else int(value)
+        r[column] = gen_levels.interval_text(value) if column == "interval" else int(value)
         moved += towards
     return r, moved
 
@@ -168,13 +191,50 @@ class Search:
     def __init__(self, level, start, target, pinned, tolerance):
         self.level, self.start, self.target, self.pinned, self.tol = level, start, target, pinned, tolerance
         self.notch = 0
-        self.seen = {}  # notch -> (human, greedy)
+        self.room = 0  # notches of room given to the greedy bot (ROOM)
+        self.ladders = LADDERS  # FINE once the ladder's own notches are too big for the level
+        self.seen = {}  # notch -> (human, greedy), at this room
         self.done = False
         self.why = ""
         self.blocked = 0  # rounds the next notch has waited for other levels
 
+    def roomy(self):
+        """The start with the room given for the greedy bot."""
+        r = dict(self.start)
+        if self.room:
+            column, change, _ = ROOM[kind(r)]
+            value = as_number(r, column) + change * self.room
+            r[column] = gen_levels.interval_text(value) if column == "interval" else value
+        return r
+
     def row(self):
-        return at_notch(self.start, self.notch, self.pinned)[0]
+        return at_notch(self.roomy(), self.notch, self.pinned, self.ladders)[0]
+
+    def widen(self):
+        """A notch more room when the greedy bot loses too often; False when there is none to give (the human's
+        levers then make the level easier instead)."""
+        lever = ROOM.get(kind(self.start))
+        if not lever or lever[0] in self.pinned or self.room >= ROOM_MOST:
+            return False
+        column, change, most = lever
+        if as_number(self.row(), column) + change > bound(most, self.row()) + 1e-9:
+            return False
+        self.room += 1
+        self.seen = {}  # another level now: its notches are measured again
+        return True
+
+    def refine(self, best):
+        """Goes on from notch `best` with the kind's fine lever; False when there is none, or it is in use."""
+        fine = FINE.get(kind(self.start))
+        if self.ladders is FINE or not fine or all(lv[0] in self.pinned for lv in fine):
+            return False
+        figures = self.seen[best]
+        self.start, self.room, self.notch = self.row_at(best), 0, 0
+        self.ladders, self.seen = FINE, {0: figures}
+        return True
+
+    def row_at(self, notch):
+        return at_notch(self.roomy(), notch, self.pinned, self.ladders)[0]
 
     def error(self, human, greedy):
         """Positive: too easy (harder wanted); negative: too hard."""
@@ -191,9 +251,11 @@ class Search:
 
     def step(self, human, greedy, allowed):
         """Takes this round's figures; sets the next notch or ends the search."""
+        if greedy < GREEDY_LEAST and self.widen():
+            return
         self.seen[self.notch] = (human, greedy)
         if self.fits(human, greedy):
-            self.done, self.why = True, "within %.0f points" % self.tol
+            self.done, self.why = True, "within %g points" % self.tol
             return
         e = self.error(human, greedy)
         easy = [n for n, hg in self.seen.items() if self.error(*hg) > self.tol]
@@ -201,15 +263,17 @@ class Search:
         lo, hi = (max(easy) if easy else None), (min(hard) if hard else None)
         if lo is not None and hi is not None and hi - lo <= 1:
             best = self.best()
+            if self.refine(best):
+                return self.step(*self.seen[0], allowed=allowed)
             self.notch, self.done = best, True
             self.why = "between notches %+d and %+d: kept %+d" % (lo, hi, best)
             return
         # Points of win rate per notch: from what was seen, else a first guess.
-        slope = 6.0
+        slope = SLOPE
         pts = sorted((n, hg[0]) for n, hg in self.seen.items() if hg[1] >= GREEDY_LEAST)
         if len(pts) >= 2 and pts[-1][0] != pts[0][0]:
-            slope = max(2.0, min(20.0, (pts[0][1] - pts[-1][1]) / float(pts[-1][0] - pts[0][0])))
-        jump = 2 if greedy < GREEDY_LEAST else max(1, min(8, int(round(abs(e) / slope))))
+            slope = max(0.5, min(20.0, (pts[0][1] - pts[-1][1]) / float(pts[-1][0] - pts[0][0])))
+        jump = 4 if greedy < GREEDY_LEAST else max(1, min(JUMP_MOST, int(round(abs(e) / slope))))
         want = self.notch + (jump if e > 0 else -jump)
         if lo is not None:
             want = max(want, lo + 1)
@@ -217,7 +281,7 @@ class Search:
             want = min(want, hi - 1)
         if lo is not None and hi is not None:
             want = (lo + hi) // 2 if not lo < want < hi else want
-        row, moved = at_notch(self.start, want, self.pinned)
+        row, moved = at_notch(self.roomy(), want, self.pinned, self.ladders)
         if moved == self.notch or moved in self.seen and moved != want:
             self.notch = self.best()
             self.done, self.why = True, "no lever left to move %s: kept %+d" % ("harder" if e > 0 else "easier",
@@ -226,7 +290,7 @@ class Search:
         # The longest move towards `want` that copies no other level.
         towards = 1 if moved > self.notch else -1
         while moved != self.notch and not allowed(self.level, row):
-            row, moved = at_notch(self.start, moved - towards, self.pinned)
+            row, moved = at_notch(self.roomy(), moved - towards, self.pinned, self.ladders)
         if moved == self.notch:
             # Another level of the kind has to move first; it may this round, so the level waits, a while.
             self.blocked += 1
@@ -237,16 +301,20 @@ class Search:
         self.notch = moved
 
 
-def balance(exe, out, seed, nseeds, ngreedy, workers, levels, rounds, tolerance, cap, log, targets):
-    rows = gen_levels.level_rows(gen_levels.read_overrides(), gen_levels.read_spread(gen_levels.SPREAD))
-    plan = {r["id"]: dict(r) for r in gen_levels.plan_rows(gen_levels.read_spread(gen_levels.SPREAD))}
-    by_id = {r["id"]: r for r in rows}
-    first = (seed - 1) * 1000 + 1
-    human_seeds = list(range(first, first + nseeds))
-    greedy_seeds = list(range(first, first + ngreedy))
+def tuning_seeds(block, count):
+    """`count` seeds of the tuning set's block `block` (1: seeds 1 on; 2: 1001 on; ...)."""
+    first = (block - 1) * 1000 + 1
+    seeds = list(range(first, first + count))
     low, high = playtest.SEED_SETS["tuning"]
-    if human_seeds[0] < low or max(human_seeds[-1], greedy_seeds[-1] if greedy_seeds else 0) > high:
-        raise SystemExit("balance: seeds %s are not all tuning seeds" % playtest.compact(human_seeds))
+    if count and (seeds[0] < low or seeds[-1] > high):
+        raise SystemExit("balance: seeds %s are not all tuning seeds" % playtest.compact(seeds))
+    return seeds
+
+
+def balance(exe, out, rows, human_seeds, greedy_seeds, workers, levels, rounds, tolerance, cap, log, targets):
+    """One search of every level from the table `rows`; returns the proposed table, the figures before and after,
+    and each level's search."""
+    by_id = {r["id"]: r for r in rows}
     layouts = {sid: [(0, col, row) for col, rws in gen_levels.PILLARS[sid].items() for row in rws]
                for sid in gen_levels.STAR_IDS}
 
@@ -284,8 +352,9 @@ def balance(exe, out, seed, nseeds, ngreedy, workers, levels, rounds, tolerance,
             s = searches[lv]
             h, g = figures[lv]
             log("  level %2d: human %3.0f %% (target %.0f), greedy %3.0f %% -> %s"
-                % (lv, h, s.target, g, s.why if s.done else "notch %+d%s" % (
-                    s.notch, ", waits for another level to move" if s.blocked else "")))
+                % (lv, h, s.target, g, s.why if s.done else "notch %+d%s%s" % (
+                    s.notch, ", %d notches of room" % s.room if s.room else "",
+                    ", waits for another level to move" if s.blocked else "")))
     shutil.rmtree(scratch, ignore_errors=True)
 
     # The figures of the chosen notches: measured at them, whenever the search saw them.
@@ -297,7 +366,7 @@ def balance(exe, out, seed, nseeds, ngreedy, workers, levels, rounds, tolerance,
         after.update(figures)
         shutil.rmtree(scratch, ignore_errors=True)
     final = [searches[r["id"]].row() if r["id"] in searches else r for r in rows]
-    return final, plan, before, after, searches, human_seeds, greedy_seeds
+    return final, before, after, searches
 
 
 def check_levels_row(r):
@@ -326,14 +395,16 @@ def overrides_of(final, plan, human_seeds, greedy_seeds):
 
 
 def write_report(path, levels, targets, before, after, searches, start, final, human_seeds, greedy_seeds,
-                 tolerance, command):
+                 tolerance, command, coarse=0):
     by_start = {r["id"]: r for r in start}
     by_final = {r["id"]: r for r in final}
     lines = ["# Balance", "", "Made with `%s`." % command, "",
              "Human bot on tuning seeds %s, greedy bot on tuning seeds %s (the held-out reporting seeds are "
-             "`make playtest`'s). A level is fitted within %.0f points of its target here, so that the held-out "
+             "`make playtest`'s). A level is fitted within %g points of its target here, so that the held-out "
              "figures land within 10." % (playtest.compact(human_seeds), playtest.compact(greedy_seeds),
-                                          tolerance), "",
+                                          tolerance)
+             + (" The figures before are the coarse search's first, on the first %d of those seeds." % coarse
+                if coarse else ""), "",
              "![Human win rate before and after](balance.png)", "",
              "| level | kind | target | human before | human after | greedy before | greedy after | what moved | "
              "search |", "|---|---|---|---|---|---|---|---|---|"]
@@ -373,11 +444,17 @@ def main(argv=None):
     p.add_argument("--levels", help="levels to balance, e.g. 1-10,15 (default: all)")
     p.add_argument("--seed", type=int, default=1, help="which block of tuning seeds to play (default: 1, "
                                                        "seeds 1 on; 2: 1001 on; ...)")
-    p.add_argument("--seeds", type=int, default=60, help="human seeds per level (default: %(default)s)")
-    p.add_argument("--greedy-seeds", type=int, default=40, help="greedy seeds per level (default: %(default)s)")
+    p.add_argument("--seeds", type=int, default=600, help="human seeds per level (default: %(default)s)")
+    p.add_argument("--greedy-seeds", type=int, default=200, help="greedy seeds per level (default: %(default)s)")
     p.add_argument("--rounds", type=int, default=8, help="most rounds of the lab (default: %(default)s)")
-    p.add_argument("--tolerance", type=float, default=5, help="points from the target a fitted level may be "
-                                                              "on the tuning seeds (default: %(default)s)")
+    p.add_argument("--tolerance", type=float, default=2.5, help="points from the target a fitted level may be "
+                                                                "on the tuning seeds (default: %(default)s)")
+    p.add_argument("--coarse-seeds", type=int, default=150,
+                   help="first a search on fewer human seeds (the first ones of --seeds; and at most as many "
+                        "greedy seeds), which brings the levels near their targets fast; 0: none (default: "
+                        "%(default)s)")
+    p.add_argument("--coarse-tolerance", type=float, default=5, help="the coarse search's tolerance "
+                                                                     "(default: %(default)s)")
     p.add_argument("--cap", type=float, default=600, help="seconds of play after which a run is unfinished")
     p.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2, help="parallel game processes")
     p.add_argument("--targets", default=TARGETS, help="the target curve (default: tools/levels/targets.csv)")
@@ -386,8 +463,9 @@ def main(argv=None):
     a = p.parse_args(argv)
     if not os.access(a.exe, os.X_OK):
         raise SystemExit("balance: no game executable at %s (build it first, or give --exe)" % a.exe)
-    if a.seed < 1 or a.seeds < 1 or a.greedy_seeds < 0 or a.rounds < 0 or a.jobs < 1:
-        raise SystemExit("balance: --seed, --seeds, -j must be positive; --greedy-seeds, --rounds not negative")
+    if a.seed < 1 or a.seeds < 1 or a.greedy_seeds < 0 or a.rounds < 0 or a.jobs < 1 or a.coarse_seeds < 0:
+        raise SystemExit("balance: --seed, --seeds, -j must be positive; --greedy-seeds, --rounds, --coarse-seeds "
+                         "not negative")
     targets = read_targets(a.targets)
     levels = playtest.parse_levels(a.levels, {lv: 0 for lv in targets})
     os.makedirs(a.out, exist_ok=True)
@@ -397,9 +475,18 @@ def main(argv=None):
         sys.stderr.flush()
 
     start = gen_levels.level_rows(gen_levels.read_overrides(), gen_levels.read_spread(gen_levels.SPREAD))
-    final, plan, before, after, searches, hs, gs = balance(
-        os.path.abspath(a.exe), a.out, a.seed, a.seeds, a.greedy_seeds, a.jobs, levels, a.rounds, a.tolerance,
-        a.cap, log, targets)
+    plan = {r["id"]: dict(r) for r in gen_levels.plan_rows(gen_levels.read_spread(gen_levels.SPREAD))}
+    hs, gs = tuning_seeds(a.seed, a.seeds), tuning_seeds(a.seed, a.greedy_seeds)
+    exe = os.path.abspath(a.exe)
+    rows, before = start, None
+    if 0 < a.coarse_seeds < a.seeds:
+        log("balance: the coarse search, on %d human seeds" % a.coarse_seeds)
+        rows, before, _, _ = balance(exe, a.out, rows, hs[:a.coarse_seeds], gs[:a.coarse_seeds], a.jobs, levels,
+                                     a.rounds, a.coarse_tolerance, a.cap, log, targets)
+        log("balance: the fine search, on %d human seeds" % a.seeds)
+    final, fine_before, after, searches = balance(exe, a.out, rows, hs, gs, a.jobs, levels, a.rounds, a.tolerance,
+                                                  a.cap, log, targets)
+    before = before or fine_before
     overrides = overrides_of(final, plan, hs, gs)
     with open(os.path.join(a.out, "overrides.json"), "w", encoding="utf-8") as f:
         json.dump(overrides, f, indent=1, sort_keys=True)
@@ -407,14 +494,14 @@ def main(argv=None):
     gen_levels.write_all(final, os.path.join(a.out, "Data"))
     command = " ".join(["tools/balance.py"] + list(sys.argv[1:] if argv is None else argv))
     write_report(os.path.join(a.out, "report.md"), levels, targets, before, after, searches, start, final, hs, gs,
-                 a.tolerance, command)
+                 a.tolerance, command, a.coarse_seeds if 0 < a.coarse_seeds < a.seeds else 0)
     draw(os.path.join(a.out, "balance.png"), levels, targets, before, after, {r["id"]: r["check_func"] for r in final})
     if a.apply:
         shutil.copy(os.path.join(a.out, "overrides.json"), gen_levels.OVERRIDES)
         applied = gen_levels.level_rows(gen_levels.read_overrides(), gen_levels.read_spread(gen_levels.SPREAD))
         print(gen_levels.write_all(applied, gen_levels.DATA))
     fitted = sum(1 for lv in levels if abs(after[lv][0] - targets[lv][0]) <= a.tolerance)
-    print("balance: %d of %d levels within %.0f points of their target on the tuning seeds; %s"
+    print("balance: %d of %d levels within %g points of their target on the tuning seeds; %s"
           % (fitted, len(levels), a.tolerance, os.path.join(a.out, "report.md")))
     return 0
 

@@ -141,6 +141,9 @@ def load_layouts():
 
 
 # How each lever of a level row makes it harder: +1 the bigger the harder, -1 the smaller the harder.
+# Birds a container must take above its first drop, its stars and the first refill: a level is not lost by
+# its first short chain.
+START_ROOM = 2
 LEVERS = {"bubbles": 1, "bubble_base": 1, "interval": -1, "add_count": 1, "min_add": 1, "max_add": 1,
           "overflow": -1, "collect": 1, "dead_sec": -1, "hp": 1}
 
@@ -270,7 +273,7 @@ def main():
         if 5 <= t <= 9 and L["hp"] <= 0:
             err("%s: hp %d" % (n, L["hp"]))
         first = L["add_count"] if L["init_func"] == 1 else (L["max_add"] or 3)
-        if L["overflow"] < L["bubble_base"] + stars + first + 5:
+        if L["overflow"] < L["bubble_base"] + stars + first + START_ROOM:
             err("%s: overflow %d leaves no room after the first drop (%d + %d stars + %d)"
                 % (n, L["overflow"], L["bubble_base"], stars, first))
         if L["overflow"] > MAX_BIRDS or pile_top(L["overflow"]) > HUD_BAND:

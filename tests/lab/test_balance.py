@@ -30,15 +30,16 @@ def notches():
     if easy["overflow"] != balance.overflow_most(easy) or easy["collect"] < 10:
         problems.append("200 notches easier on level 11 leaves the bounds: %r" % easy)
     pinned, moved = balance.at_notch(free, 3, {"overflow"})
-    if pinned["overflow"] != free["overflow"] or pinned["collect"] != free["collect"] + 15 or moved != 3:
+    if pinned["overflow"] != free["overflow"] or pinned["collect"] != free["collect"] + 3 or moved != 3:
         problems.append("3 notches with the bird limit pinned: %r" % pinned)
     shared, _ = balance.at_notch(free, 4, set())
-    if shared["overflow"] != free["overflow"] - 2 or shared["collect"] != free["collect"] + 10:
+    if shared["overflow"] != free["overflow"] - 2 or shared["collect"] != free["collect"] + 2:
         problems.append("4 notches are not shared by the bird limit and the birds to free: %r" % shared)
-    timer = rows[13]
-    faster, _ = balance.at_notch(timer, 1, set())
-    if faster["interval"] != "%.1f" % (float(timer["interval"]) - 0.1):
-        problems.append("a notch harder on level 13 spawns every %r s" % faster["interval"])
+    boss = rows[20]  # a boss with birds that keep coming: its hit points and the bird limit, not the pace
+    harder, _ = balance.at_notch(boss, 4, set())
+    if harder["hp"] != boss["hp"] + 4 or harder["overflow"] != boss["overflow"] - 2 or \
+            harder["interval"] != boss["interval"]:
+        problems.append("4 notches harder on level 20: %r" % harder)
     for lv, r in rows.items():
         for notch in (-60, 60):
             moved_row, _ = balance.at_notch(r, notch, set())
@@ -47,6 +48,27 @@ def notches():
         same, moved = balance.at_notch(r, 5, {c for c in gen_levels.COLUMNS})
         if moved != 0 or same != r:
             problems.append("level %d with every lever pinned moved: %r" % (lv, same))
+    # The greedy bot losing gives it a notch of what it loses on (the clock; the room where birds keep coming;
+    # birds enough in a star level), and the human's notches are searched again; free birds with a refill have
+    # no such lever (their bird limit is the human's too).
+    for lv, column, change in ((15, "dead_sec", 2), (13, "interval", 0.05), (2, "bubble_base", 1), (11, "overflow", 0)):
+        search = balance.Search(lv, rows[lv], 50, set(), 5)
+        search.step(50, balance.GREEDY_LEAST - 5, allowed=lambda level, row: True)
+        if abs(balance.as_number(search.roomy(), column) - balance.as_number(rows[lv], column) - change) > 1e-9 or \
+                bool(search.seen) == bool(change):
+            problems.append("level %d after the greedy bot lost: %s %r, seen %r"
+                            % (lv, column, search.roomy()[column], search.seen))
+    # Between two notches of the bird limit, both too far from the target, the search goes on from the nearer
+    # one with the birds to free alone.
+    timed = rows[28]
+    search = balance.Search(28, timed, 70, set(), 2.5)
+    search.seen, search.notch = {2: (75.0, 100.0)}, 3
+    nearer = balance.at_notch(timed, 2, set())[0]
+    search.step(60.0, 100.0, allowed=lambda level, row: True)
+    row = search.row()
+    if search.ladders is not balance.FINE or search.done or row["overflow"] != nearer["overflow"] or \
+            row["collect"] <= nearer["collect"] or row["dead_sec"] != nearer["dead_sec"]:
+        problems.append("level 28 between notches +2 and +3 went on to %r (from %r)" % (row, nearer))
     return problems
 
 
