@@ -112,9 +112,9 @@ TIMED_FREE = {5: (30, 90, 20, (0, 0)), 8: (35, 75, 18, (3, 5)), 15: (40, 45, 14,
               18: (45, 50, 15, (3, 5)), 25: (50, 50, 15, (3, 5)), 28: (50, 45, 14, (3, 5)),
               35: (55, 50, 14, (3, 5)), 38: (60, 55, 14, (3, 5)), 45: (60, 50, 13, (3, 5)),
               48: (65, 55, 13, (3, 5))}
-# birds that keep coming, 3 at a time: level -> (birds to free, seconds between spawns, margin)
+# birds that keep coming: level -> (birds to free, seconds between spawns, margin)
 TIMER = {6: (25, 4.0, 24), 13: (50, 2.4, 12), 16: (45, 2.8, 16), 23: (50, 2.6, 16), 26: (55, 2.5, 16),
-         33: (60, 2.4, 13), 36: (65, 2.3, 15), 43: (70, 2.2, 14), 46: (75, 2.1, 14)}
+         33: (60, 4.8, 13), 36: (65, 4.6, 15), 43: (70, 4.4, 14), 46: (75, 4.2, 14)}
 # stars: level -> (first drop, refill); the container takes MAX_STAR_BIRDS, so a bigger first drop and more
 # stars (the layouts above) leave less room
 STARS = {2: (30, (0, 0)), 4: (30, (0, 0)), 7: (30, (0, 0)), 12: (34, (3, 4)), 17: (30, (3, 4)),
@@ -127,8 +127,15 @@ TIMED_STARS = {9: (120, 9, (0, 0)), 14: (60, 9, (0, 0)), 19: (80, 9, (0, 0)), 24
                49: (55, 9, (0, 0))}
 # bosses: level -> (goal type, hit points, margin, refill or None for birds that keep coming, interval)
 BOSSES = {10: (5, 70, 16, (3, 5), 0), 20: (6, 90, 20, None, 2.8), 30: (7, 90, 18, (3, 5), 0),
-          40: (8, 100, 16, (3, 5), 0), 50: (9, 180, 20, None, 2.5)}
+          40: (8, 100, 16, (3, 5), 0), 50: (9, 180, 20, None, 5.0)}
 BOSS_LAYOUT = {40: 39}
+
+
+def birds_a_spawn(level):
+    """Birds that keep coming come three at a time; from the fourth chapter on in flocks of six, half as often:
+    as many birds a second, in waves that a player who waits for the pile to settle can use, and that bury a
+    hasty one."""
+    return 3 if level <= 30 else 6
 
 
 def colours_for(level):
@@ -189,6 +196,12 @@ def star_scores(entry):
     return two, max(entry[THREE_STARS], two + 10)
 
 
+def interval_text(value):
+    """Seconds between timed spawns as the level table writes them: two decimals at most, one at least."""
+    text = ("%.2f" % value).rstrip("0")
+    return text + "0" if text.endswith(".") else text
+
+
 def read_overrides(path=OVERRIDES):
     """level -> {column: value} from the balancer's file; nothing when there is no file."""
     if not path or not os.path.exists(path):
@@ -205,7 +218,7 @@ def level_rows(overrides=None, spread=None):
         for column, value in (overrides or {}).get(r["id"], {}).items():
             if column not in COLUMNS or column in ("id", "name", "check_func", "init_func", "star_level"):
                 raise SystemExit("gen_levels: level %d: %r is not a lever" % (r["id"], column))
-            r[column] = ("%.1f" % value) if column == "interval" else int(value)
+            r[column] = interval_text(value) if column == "interval" else int(value)
     return rows
 
 
@@ -225,7 +238,7 @@ def plan_rows(spread=None):
             r["collect"], r["dead_sec"], margin, (r["min_add"], r["max_add"]) = TIMED_FREE[lv]
         elif lv in TIMER:
             r["collect"], interval, margin = TIMER[lv]
-            r["init_func"], r["interval"], r["add_count"] = 1, "%.1f" % interval, 3
+            r["init_func"], r["interval"], r["add_count"] = 1, "%.1f" % interval, birds_a_spawn(lv)
         elif lv in STARS:
             r["check_func"], r["star_level"] = 2, lv
             r["bubble_base"], (r["min_add"], r["max_add"]) = STARS[lv]
@@ -237,7 +250,7 @@ def plan_rows(spread=None):
             if refill:
                 r["min_add"], r["max_add"] = refill
             else:
-                r["init_func"], r["interval"], r["add_count"] = 1, "%.1f" % interval, 3
+                r["init_func"], r["interval"], r["add_count"] = 1, "%.1f" % interval, birds_a_spawn(lv)
             if lv in BOSS_LAYOUT:
                 r["star_level"] = BOSS_LAYOUT[lv]
         stars = star_count(r["star_level"]) if r["check_func"] in (2, 4, 8) else 0
