@@ -439,13 +439,15 @@ TEST_F(PlayHelpTest, TheBossBarShowsItsHitPointsAsANumber) {
     SeenAll();
     Start(10);
     Play();
-    const int start = Board()->m_bossHp;
-    ASSERT_EQ(start, 70);
+    // The level's own hit points, whatever the table gives them.
+    const int full = Board()->m_bossHp;
+    ASSERT_GT(full, 45);
+    const std::string of = "/" + std::to_string(full);
     eng::Node* bar = Hud()->getChildByTag(UILayer::kMainMenuTag)->getChildByTag(UILayer::kBossHolderTag);
     ASSERT_NE(bar, nullptr);
     eng::Node* number = bar->getChildByTag(UILayer::kBossHpLabelTag);
-    EXPECT_EQ(TextOf(number), "70/70");
-    for (auto step : {std::pair<int, const char*>{45, "45/70"}, {-5, "0/70"}}) {
+    EXPECT_EQ(TextOf(number), std::to_string(full) + of);
+    for (auto step : {std::pair<int, std::string>{45, "45" + of}, {-5, "0" + of}}) {
         Board()->m_bossHp = step.first;
         Hud()->UpdateScore(0);
         EXPECT_EQ(TextOf(number), step.second);
