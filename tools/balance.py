@@ -9,10 +9,13 @@ level's levers a few notches towards its target: harder where the human wins too
 too seldom or the greedy bot loses. A level is fitted when its win rate is within the tolerance of its target,
 or when the notches on both sides of it have been seen too easy and too hard (it keeps the better one).
 
-What a notch is depends on the kind of level (LADDERS below): the time limit, the bird limit of the container,
-birds to free, the boss's hit points, the seconds between timed spawns. The notches go round the kind's levers
-that are not pinned, one lever a notch, so all of them share a move; a lever at its bound leaves its turns to
-the others.
+What a notch is depends on the kind of level (LADDERS below): the bird limit of the container, birds to free,
+the first drop of a star level, the time limit of timed stars, the boss's hit points. The notches go round the
+kind's levers that are not pinned, one lever a notch, so all of them share a move; a lever at its bound leaves
+its turns to the others; where a bird of room is too big a notch, the search goes on with a finer lever (FINE).
+What the greedy bot alone loses on (ROOM: the clock of timed free birds, the pace of birds that keep coming, a
+boss's room, a star level's first drop) is given to it a notch at a time while it loses too often, and the
+human's levers are searched again. A coarse search on fewer seeds comes first (--coarse-seeds).
 Colours and star layouts are not searched: colours rise from chapter to chapter and never fall, and a layout is a
 designer's drawing (tools/check_levels.py keeps both). A move that would make a level the same as another, or an
 easier copy of an earlier one, is not made: the level waits a few rounds for the other one to move first.
