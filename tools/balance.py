@@ -158,14 +158,8 @@ def at_notch(start, notch, pinned, ladders=None):
 
 def read_targets(path=TARGETS):
     """level -> (target per cent, set of pinned columns)."""
-    out = {}
-    with open(path, encoding="utf-8") as f:
-        lines = [ln.rstrip("\n") for ln in f if ln.strip() and not ln.startswith("#")]
-    head = lines[0].split(",")
-    for ln in lines[1:]:
-        cells = dict(zip(head, ln.split(",")))
-        out[int(cells["level"])] = (float(cells["target"]), set((cells.get("pinned") or "").split()))
-    return out
+    return {int(c["level"]): (float(c["target"]), set((c.get("pinned") or "").split()))
+            for c in playtest.target_rows(path)}
 
 
 # ---------------------------------------------------------------- the lab in the loop
@@ -211,7 +205,7 @@ class Search:
         return r
 
     def row(self):
-        return at_notch(self.roomy(), self.notch, self.pinned, self.ladders)[0]
+        return self.row_at(self.notch)
 
     def widen(self):
         """A notch more room when the greedy bot loses too often; False when there is none to give (the human's

@@ -22,6 +22,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gen_common import DATA  # noqa: E402
+import playtest  # noqa: E402
 
 W, H = 640, 1136
 R = 48
@@ -192,15 +193,11 @@ def read_targets(path, levels):
         err("%s is missing" % path)
         return {}
     targets = {}
-    with open(path, encoding="utf-8") as f:
-        lines = [ln.rstrip("\n") for ln in f if ln.strip() and not ln.startswith("#")]
-    head = lines[0].split(",")
-    for ln in lines[1:]:
-        cells = dict(zip(head, ln.split(",")))
+    for cells in playtest.target_rows(path):
         try:
             targets[int(cells["level"])] = float(cells["target"])
         except (KeyError, ValueError):
-            err("%s: bad row %r" % (os.path.basename(path), ln))
+            err("%s: bad row %r" % (os.path.basename(path), ",".join(cells.values())))
     ids = [L["id"] for L in levels]
     if sorted(targets) != ids:
         err("%s: levels %s, want %d-%d" % (os.path.basename(path), sorted(targets), ids[0], ids[-1]))

@@ -300,15 +300,21 @@ class Table:
 TARGETS = os.path.join(ROOT, "tools", "levels", "targets.csv")
 
 
+def target_rows(path=TARGETS):
+    """The target curve's rows as {column: cell} (its comment lines left out); OSError when there is no file."""
+    with open(path, encoding="utf-8") as f:
+        lines = [ln.rstrip("\n") for ln in f if ln.strip() and not ln.startswith("#")]
+    head = lines[0].split(",")
+    return [dict(zip(head, ln.split(","))) for ln in lines[1:]]
+
+
 def read_targets(path=TARGETS):
     """level -> the human win rate (per cent) the level is balanced to; empty when there is no curve."""
     try:
-        with open(path, encoding="utf-8") as f:
-            lines = [ln.rstrip("\n") for ln in f if ln.strip() and not ln.startswith("#")]
+        rows = target_rows(path)
     except OSError:
         return {}
-    head = lines[0].split(",")
-    return {int(c["level"]): float(c["target"]) for c in (dict(zip(head, ln.split(","))) for ln in lines[1:])}
+    return {int(c["level"]): float(c["target"]) for c in rows}
 
 
 def checks(t, targets=None):
